@@ -27,7 +27,8 @@ void BM_SmallItems(benchmark::State& state) {
     auto body = [&](int index, int) {
         // About a microsecond of arithmetic per index.
         uint64_t x = static_cast<uint64_t>(index) + 1;
-        for (int i = 0; i < 300; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        for (int i = 0; i < 300; ++i)
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
         sink[index] = x;
     };
     for (auto _ : state) {

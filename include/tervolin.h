@@ -139,19 +139,19 @@ enum TervolinTypeId {
 typedef int32_t TervolinResult;
 enum TervolinResultCode {
     TERVOLIN_OK = 0,
-    TERVOLIN_ERROR = -1,                       /* failure without a more precise code */
-    TERVOLIN_LIBRARY_NOT_INITIALIZED = -2,     /* no tervolin_library_init in force */
-    TERVOLIN_INVALID_ARGUMENT = -3,            /* a required pointer is null */
-    TERVOLIN_INVALID_HANDLE = -4,              /* the handle names no open instance */
-    TERVOLIN_INVALID_FORMAT = -5,              /* no route, or sizes the route refuses */
-    TERVOLIN_INVALID_STATE = -6,               /* the call does not fit the state */
-    TERVOLIN_INVALID_FRAME_DATA = -7,          /* the caller's planes do not fit */
-    TERVOLIN_INVALID_PARAM = -8,               /* no such parameter (for this call) */
-    TERVOLIN_INVALID_PARAM_SIZE = -9,          /* parameter size is not 4 */
-    TERVOLIN_INVALID_PARAM_DATA = -10,         /* named only; never returned */
-    TERVOLIN_INVALID_COMPRESSED_FORMAT = -11,  /* the stream header is not valid */
-    TERVOLIN_FRAME_TYPE_MISMATCH = -12,        /* a frame belongs to another stream */
-    TERVOLIN_CORRUPT_FRAME = -13,              /* a frame is damaged or truncated */
+    TERVOLIN_ERROR = -1,                      /* failure without a more precise code */
+    TERVOLIN_LIBRARY_NOT_INITIALIZED = -2,    /* no tervolin_library_init in force */
+    TERVOLIN_INVALID_ARGUMENT = -3,           /* a required pointer is null */
+    TERVOLIN_INVALID_HANDLE = -4,             /* the handle names no open instance */
+    TERVOLIN_INVALID_FORMAT = -5,             /* no route, or sizes the route refuses */
+    TERVOLIN_INVALID_STATE = -6,              /* the call does not fit the state */
+    TERVOLIN_INVALID_FRAME_DATA = -7,         /* the caller's planes do not fit */
+    TERVOLIN_INVALID_PARAM = -8,              /* no such parameter (for this call) */
+    TERVOLIN_INVALID_PARAM_SIZE = -9,         /* parameter size is not 4 */
+    TERVOLIN_INVALID_PARAM_DATA = -10,        /* named only; never returned */
+    TERVOLIN_INVALID_COMPRESSED_FORMAT = -11, /* the stream header is not valid */
+    TERVOLIN_FRAME_TYPE_MISMATCH = -12,       /* a frame belongs to another stream */
+    TERVOLIN_CORRUPT_FRAME = -13,             /* a frame is damaged or truncated */
     TERVOLIN_FLIP_NOT_SUPPORTED = -14,
     TERVOLIN_16U_MAX_32768_NOT_SUPPORTED = -15,
     TERVOLIN_COLOR_SPACE_NOT_SUPPORTED = -16,

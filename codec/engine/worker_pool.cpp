@@ -38,7 +38,9 @@ bool SpinUntil(std::chrono::microseconds budget, Done done) {
     }
 }
 
-int ClampThreads(int n) { return std::clamp(n, 1, WorkerPool::kMaxThreads); }
+int ClampThreads(int n) {
+    return std::clamp(n, 1, WorkerPool::kMaxThreads);
+}
 
 }  // namespace
 
@@ -48,9 +50,13 @@ int WorkerPool::ProcessorCount() {
 
 WorkerPool::WorkerPool() : threadCount(ProcessorCount()) {}
 
-WorkerPool::~WorkerPool() { StopThreads(); }
+WorkerPool::~WorkerPool() {
+    StopThreads();
+}
 
-void WorkerPool::SetThreadCount(int n) { threadCount = n <= 0 ? ProcessorCount() : ClampThreads(n); }
+void WorkerPool::SetThreadCount(int n) {
+    threadCount = n <= 0 ? ProcessorCount() : ClampThreads(n);
+}
 
 void WorkerPool::EnsureThreads() {
     if (threadCount != startedFor) StartThreads();
@@ -84,7 +90,8 @@ void WorkerPool::StopThreads() {
             cycle.fetch_add(1, std::memory_order_release);
         }
         startSignal.notify_all();
-        for (std::thread& thread : workerThreads) thread.join();
+        for (std::thread& thread : workerThreads)
+            thread.join();
         workerThreads.clear();
     }
     startedFor = 1;

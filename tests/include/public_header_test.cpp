@@ -16,7 +16,8 @@ TEST(PublicHeader, LayoutMatchesBetweenCAndCpp) {
                           sizeof(TervolinPlanes),
                           offsetof(TervolinFrameTypeEx, interlace),
                           offsetof(TervolinPlane, size)};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(tervolin_test_c_layout(i), cpp[i]) << "item " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(tervolin_test_c_layout(i), cpp[i]) << "item " << i;
 }
 
 TEST(PublicHeader, RecordSizesForThisTarget) {
@@ -33,6 +34,8 @@ TEST(PublicHeader, RecordSizesForThisTarget) {
     }
 }
 
-TEST(PublicHeader, CCallerSeesTheAnyFrameType) { EXPECT_EQ(tervolin_test_c_any_format(), 255); }
+TEST(PublicHeader, CCallerSeesTheAnyFrameType) {
+    EXPECT_EQ(tervolin_test_c_any_format(), 255);
+}
 
 }  // namespace
