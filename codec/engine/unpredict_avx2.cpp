@@ -69,28 +69,89 @@ void RestoreMedianColumns(uint8_t* row, const uint8_t* above, int32_t from, int3
     }
 }
 
-// Transposes a 16 x 16 byte matrix, almost: four rounds of interleaving
-// pairs leave column c of the input in vector BitReverse(c) of the result.
+// The wavefront works on blocks of 16 steps (16 columns of every row of a
+// group) in 16-byte vectors, or on two neighbouring blocks at once in 32-byte
+// vectors, one block per 128-bit half: the interleaves of AVX2 work on each
+// half alone, so one 32-byte transpose does the work of two 16-byte ones.
+template <int kVectorBytes>
+struct Lanes;
+
+template <>
+struct Lanes<16> {
+    using V = __m128i;
+    static constexpr int kBlocks = 1;
+    static __m128i Load(const uint8_t* p) { return LoadU(p); }
+    static void Store(uint8_t* p, __m128i v) { StoreU(p, v); }
+    static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
+    static __m128i Zero() { return _mm_setzero_si128(); }
+    static __m128i Block(__m128i v, int) { return v; }
+    static __m128i Join(const __m128i blocks[1]) { return blocks[0]; }
+    template <int kBytes>
+    static void Interleave(__m128i a, __m128i b, __m128i& low, __m128i& high) {
+        if constexpr (kBytes == 1) {
+            low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            low = _mm_unpacklo_epi16(a, b), high = _mm_unpackhi_epi16(a, b);
+        } else if constexpr (kBytes == 4) {
+            low = _mm_unpacklo_epi32(a, b), high = _mm_unpackhi_epi32(a, b);
+        } else {
+            low = _mm_unpacklo_epi64(a, b), high = _mm_unpackhi_epi64(a, b);
+        }
+    }
+};
+
+template <>
+struct Lanes<32> {
+    using V = __m256i;
+    static constexpr int kBlocks = 2;
+    static __m256i Load(const uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void Store(uint8_t* p, __m256i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    static __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi8(a, b); }
+    static __m256i Zero() { return _mm256_setzero_si256(); }
+    static __m128i Block(__m256i v, int block) {
+        return block == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+    }
+    static __m256i Join(const __m128i blocks[2]) { return _mm256_set_m128i(blocks[1], blocks[0]); }
+    template <int kBytes>
+    static void Interleave(__m256i a, __m256i b, __m256i& low, __m256i& high) {
+        if constexpr (kBytes == 1) {
+            low = _mm256_unpacklo_epi8(a, b), high = _mm256_unpackhi_epi8(a, b);
+        } else if constexpr (kBytes == 2) {
+            low = _mm256_unpacklo_epi16(a, b), high = _mm256_unpackhi_epi16(a, b);
+        } else if constexpr (kBytes == 4) {
+            low = _mm256_unpacklo_epi32(a, b), high = _mm256_unpackhi_epi32(a, b);
+        } else {
+            low = _mm256_unpacklo_epi64(a, b), high = _mm256_unpackhi_epi64(a, b);
+        }
+    }
+};
+
+// Transposes 16 x 16 bytes (per 128-bit half), almost: four rounds of
+// interleaving neighbours leave column c of the input in vector
+// kBitReversed[c] of the result.
 constexpr int kBitReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
-void InterleavingTranspose(__m128i m[16]) {
-    __m128i t[16];
+template <int kVectorBytes, int kBytes, typename V = typename Lanes<kVectorBytes>::V>
+void InterleaveRound(const V in[16], V out[16]) {
     for (int i = 0; i < 8; ++i) {
-        t[i] = _mm_unpacklo_epi8(m[2 * i], m[2 * i + 1]);
-        t[i + 8] = _mm_unpackhi_epi8(m[2 * i], m[2 * i + 1]);
+        Lanes<kVectorBytes>::template Interleave<kBytes>(in[2 * i], in[2 * i + 1], out[i],
+                                                         out[i + 8]);
     }
-    for (int i = 0; i < 8; ++i) {
-        m[i] = _mm_unpacklo_epi16(t[2 * i], t[2 * i + 1]);
-        m[i + 8] = _mm_unpackhi_epi16(t[2 * i], t[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        t[i] = _mm_unpacklo_epi32(m[2 * i], m[2 * i + 1]);
-        t[i + 8] = _mm_unpackhi_epi32(m[2 * i], m[2 * i + 1]);
-    }
-    for (int i = 0; i < 8; ++i) {
-        m[i] = _mm_unpacklo_epi64(t[2 * i], t[2 * i + 1]);
-        m[i + 8] = _mm_unpackhi_epi64(t[2 * i], t[2 * i + 1]);
-    }
+}
+
+// Inlined so that the matrix can stay in registers (GCC keeps it in memory
+// behind a call otherwise).
+template <int kVectorBytes, typename V = typename Lanes<kVectorBytes>::V>
+__attribute__((always_inline)) inline void InterleavingTranspose(V m[16]) {
+    V t[16];
+    InterleaveRound<kVectorBytes, 1>(m, t);
+    InterleaveRound<kVectorBytes, 2>(t, m);
+    InterleaveRound<kVectorBytes, 4>(m, t);
+    InterleaveRound<kVectorBytes, 8>(t, m);
 }
 
 // One wavefront step: every lane j >= 1 gets its residual plus the median of
@@ -159,6 +220,52 @@ void RestoreMedianRows(PlaneRef plane, int32_t width, int32_t rows) {
     }
 }
 
+// Runs the wavefront over Lanes<kVectorBytes>::kBlocks blocks of 16 steps of the group
+// of N rows at `firstRow`, from `column` of row g0 on. `previous` and
+// `beforePrevious` are the last two step vectors and are carried on. The
+// sample of the row above after the last step is read only when
+// `aboveGoesOn` (it lies past the row's width otherwise).
+template <int N, int kVectorBytes>
+void WavefrontBlocks(uint8_t* firstRow, int32_t pitch, int32_t column, bool aboveGoesOn,
+                     __m128i& previous, __m128i& beforePrevious) {
+    using L = Lanes<kVectorBytes>;
+    using V = typename L::V;
+    const auto row = [&](int32_t i) { return firstRow + static_cast<intptr_t>(i) * pitch; };
+    const uint8_t* above = row(-1) + column;
+    const V aboveHere = L::Load(above);
+    V aboveNext;
+    if constexpr (L::kBlocks == 1) {
+        aboveNext = aboveGoesOn ? L::Load(above + 1) : _mm_srli_si128(aboveHere, 1);
+    } else {
+        aboveNext = L::Load(above + 1);  // callers guarantee aboveGoesOn
+    }
+    V m[16];
+    m[0] = L::Sub(aboveNext, aboveHere);
+    for (int32_t i = 0; i < N; ++i)
+        m[i + 1] = L::Load(row(i) + column - i);
+    for (int32_t j = N + 1; j < 16; ++j)
+        m[j] = L::Zero();
+    InterleavingTranspose<kVectorBytes>(m);
+    __m128i steps[L::kBlocks][16];
+    for (int block = 0; block < L::kBlocks; ++block) {
+        for (int32_t k = 0; k < 16; ++k) {
+            steps[block][k] =
+                WavefrontStep(L::Block(m[kBitReversed[k]], block), previous, beforePrevious);
+            beforePrevious = previous;
+            previous = steps[block][k];
+        }
+    }
+    for (int32_t k = 0; k < 16; ++k) {
+        __m128i blocks[L::kBlocks];
+        for (int block = 0; block < L::kBlocks; ++block)
+            blocks[block] = steps[block][k];
+        m[k] = L::Join(blocks);
+    }
+    InterleavingTranspose<kVectorBytes>(m);
+    for (int32_t i = 0; i < N; ++i)
+        L::Store(row(i) + column - i, m[kBitReversed[i + 1]]);
+}
+
 }  // namespace
 
 template <int N>
@@ -180,36 +287,17 @@ void MedianRestoreRows(uint8_t* start, int32_t columns, int32_t pitch) {
     __m128i previous = LoadU(start1);
     __m128i beforePrevious = LoadU(start2);
 
-    const int32_t blocks = columns / 16;
-    for (int32_t b = 0; b < blocks; ++b) {
-        const int32_t column = N + 16 * b;
-        const uint8_t* above = row(-1) + column;
-        // Lane 0 steps along the row above. Its sample at column + 16 is
-        // needed only when the row goes on (never read past the width).
-        const __m128i aboveHere = LoadU(above);
-        const __m128i aboveNext =
-            column + 16 < width ? LoadU(above + 1) : _mm_srli_si128(aboveHere, 1);
-        __m128i m[16];
-        m[0] = _mm_sub_epi8(aboveNext, aboveHere);
-        for (int32_t i = 0; i < N; ++i)
-            m[i + 1] = LoadU(row(i) + column - i);
-        for (int32_t j = N + 1; j < 16; ++j)
-            m[j] = _mm_setzero_si128();
-        InterleavingTranspose(m);
-        __m128i steps[16];
-        for (int32_t k = 0; k < 16; ++k) {
-            steps[k] = WavefrontStep(m[kBitReversed[k]], previous, beforePrevious);
-            beforePrevious = previous;
-            previous = steps[k];
-        }
-        InterleavingTranspose(steps);
-        for (int32_t i = 0; i < N; ++i)
-            StoreU(row(i) + column - i, steps[kBitReversed[i + 1]]);
+    int32_t column = N;
+    for (; column + 32 < width; column += 32) {
+        WavefrontBlocks<N, 32>(firstRow, pitch, column, true, previous, beforePrevious);
+    }
+    for (; column + 16 <= width; column += 16) {
+        WavefrontBlocks<N, 16>(firstRow, pitch, column, column + 16 < width, previous,
+                               beforePrevious);
     }
     // Remainder, row by row from the top.
-    for (int32_t i = 0; i < N; ++i) {
-        RestoreMedianColumns(row(i), row(i - 1), N + 16 * blocks - i, width - i);
-    }
+    for (int32_t i = 0; i < N; ++i)
+        RestoreMedianColumns(row(i), row(i - 1), column - i, width - i);
 }
 
 void MedianRestoreSpan(uint8_t* first, int32_t count, int32_t pitch) {
