@@ -147,13 +147,15 @@ constexpr size_t MergedSize(const IdMapEntry (&base)[N], const IdMapEntry (&chan
 // key.
 template <size_t Size, size_t N, size_t M>
 constexpr std::array<IdMapEntry, Size> Merged(const IdMapEntry (&base)[N],
-                                               const IdMapEntry (&changes)[M]) {
+                                              const IdMapEntry (&changes)[M]) {
     std::array<IdMapEntry, Size> out{};
     size_t used = 0;
-    for (const IdMapEntry& e : base) out[used++] = e;
+    for (const IdMapEntry& e : base)
+        out[used++] = e;
     for (const IdMapEntry& change : changes) {
         size_t i = 0;
-        while (i < used && out[i].key != change.key) ++i;
+        while (i < used && out[i].key != change.key)
+            ++i;
         out[i] = change;
         if (i == used) ++used;
     }
@@ -171,16 +173,20 @@ static_assert(SortedByUniqueKey(kNativeFormats) && std::size(kNativeFormats) == 
               "one native entry per pixel format id 1..58");
 static_assert(SortedByUniqueKey(kMaxCodeLengths));
 
-constexpr auto kCounterpartFormats = Merged<MergedSize(kNativeFormats, kCounterpartChanges)>(
-    kNativeFormats, kCounterpartChanges);
+constexpr auto kCounterpartFormats =
+    Merged<MergedSize(kNativeFormats, kCounterpartChanges)>(kNativeFormats, kCounterpartChanges);
 static_assert(kCounterpartFormats.size() == 76, "58 pixel formats and 18 compressed formats");
 
 }  // namespace
 
-IdMap NativeFormatMap() { return IdMap(kNativeFormats); }
+IdMap NativeFormatMap() {
+    return IdMap(kNativeFormats);
+}
 
 IdMap CounterpartFormatMap() {
     return IdMap(kCounterpartFormats.data(), kCounterpartFormats.size());
 }
 
-IdMap MaxCodeLengthMap() { return IdMap(kMaxCodeLengths); }
+IdMap MaxCodeLengthMap() {
+    return IdMap(kMaxCodeLengths);
+}

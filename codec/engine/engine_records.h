@@ -62,9 +62,9 @@ struct ProfileSection {
 // One block: one plane of one slice. Written by one worker thread at a time.
 struct BlockState {
     char paddingBefore[kThreadRecordPadding];
-    std::vector<uint64_t> counts;           // compress: symbol counts of the residuals
+    std::vector<uint64_t> counts;             // compress: symbol counts of the residuals
     const uint8_t* compressedData = nullptr;  // decompress: the block's flags byte
-    uint64_t compressedSize = 0;  // decompress: bytes up to the next block or the frame end
+    uint64_t compressedSize = 0;   // decompress: bytes up to the next block or the frame end
     std::vector<uint8_t> encoded;  // compress: the coded payload, sized for the worst case
     int32_t encodedSize = 0;       // compress: payload bytes used in `encoded`
     int32_t coder = 0;             // index into the engine's coders

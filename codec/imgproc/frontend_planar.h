@@ -33,8 +33,7 @@ public:
                      PlaneRef planes[4], bool flip, bool compressing) const override;
     // Nothing to move: the back end works on the caller's planes.
     void ConvertToPlanes(const PlaneRef[4], int32_t, int32_t, const PlaneRef[4]) const override {}
-    void ConvertFromPlanes(const PlaneRef[4], int32_t, int32_t, const PlaneRef[4]) const override {
-    }
+    void ConvertFromPlanes(const PlaneRef[4], int32_t, int32_t, const PlaneRef[4]) const override {}
     int32_t WorkBufferPlanes() const override { return 0; }
 
 protected:

@@ -30,7 +30,8 @@ public:
     // memory of its own; every other plane is the front end's work plane of
     // the same index, shared by both sides.
     virtual void ConvertedPlanes(bool out[4]) const {
-        for (int plane = 0; plane < 4; ++plane) out[plane] = convertedPlanes[plane];
+        for (int plane = 0; plane < 4; ++plane)
+            out[plane] = convertedPlanes[plane];
     }
     // Conversion passes per frame; pass p of a slice may start only after
     // pass p - 1 of the slices it reads is done.
