@@ -4,7 +4,6 @@
 #include <tervolin.h>
 
 #include <algorithm>
-#include <cassert>
 #include <iterator>
 
 #include "engine/tervolin.h"
@@ -20,8 +19,8 @@ ImgProcFrontend* Frontend(Tervolin& engine, ColorMatrix /*matrix*/) {
     return &(engine.*Member);
 }
 
-// The format pairs, grouped by front-end family. A front end that arrives
-// adds its rows here.
+// The format pairs, grouped by front-end family; no pair appears twice. A
+// front end that arrives adds its rows here.
 constexpr RoutePair kRoutePairs[] = {
     // Planar and greyscale: the caller's planes are coded as they are.
     {TERVOLIN_YV24, TERVOLIN_COMP_YUV444, &Frontend<&Tervolin::frontendYV24>, nullptr, nullptr},
@@ -105,11 +104,8 @@ void Tervolin::RebuildRoutes(int32_t colorSpace, bool fullRange, RoutePairList p
             decompress.converter = pair->fromCompressed(*this);
             decompress.backend = decompress.converter->sourceBackend;
         }
-        const RouteKey compressKey{pair->pixelFormat, pair->compressedFormat};
-        const RouteKey decompressKey{pair->compressedFormat, pair->pixelFormat};
-        assert(routes.Find(compressKey) == nullptr && routes.Find(decompressKey) == nullptr);
-        routes.Set(compressKey, compress);
-        routes.Set(decompressKey, decompress);
+        routes.Set({pair->pixelFormat, pair->compressedFormat}, compress);
+        routes.Set({pair->compressedFormat, pair->pixelFormat}, decompress);
     }
 
     // Default routes: a format's route to its counterpart also serves ANY.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/debug_log.h"
 #include "engine/img_proc_backend.h"
 #include "engine/plane_ref.h"
 

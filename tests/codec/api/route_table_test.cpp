@@ -6,7 +6,9 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/tervolin.h"
@@ -143,6 +145,17 @@ TEST(RouteTable, EveryRouteForEveryColourSpaceAndRange) {
             engine->RebuildRoutes(colorSpace, fullRange);
             ExpectDefaultRoutes(*engine, SelectColorMatrix(colorSpace, fullRange));
         }
+    }
+}
+
+// Each pair gives two keys; a pair listed twice would silently replace the
+// routes of the first.
+TEST(RouteTable, EngineRowsNameEachPairOnce) {
+    const RoutePairList list = EngineRoutePairs();
+    std::set<std::pair<int32_t, int32_t>> seen;
+    for (const RoutePair* pair = list.pairs; pair != list.pairs + list.count; ++pair) {
+        EXPECT_TRUE(seen.insert({pair->pixelFormat, pair->compressedFormat}).second)
+            << pair->pixelFormat << " " << pair->compressedFormat;
     }
 }
 
