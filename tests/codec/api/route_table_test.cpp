@@ -77,14 +77,11 @@ std::unique_ptr<Tervolin> MakeEngine() {
     return std::make_unique<Tervolin>(true, true);
 }
 
-const void* EngineEnd(const Tervolin& engine) {
-    return &engine + 1;
-}
-
+// Routes point at the engine's own value members.
 bool PointsIntoEngine(const Tervolin& engine, const void* p) {
+    const auto* begin = reinterpret_cast<const char*>(&engine);
     const auto* c = static_cast<const char*>(p);
-    return c >= reinterpret_cast<const char*>(&engine) &&
-           c < static_cast<const char*>(EngineEnd(engine));
+    return c >= begin && c < begin + sizeof(Tervolin);
 }
 
 // Checks the table against the expected rows whose `keep` is true: the same
