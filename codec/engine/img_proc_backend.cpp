@@ -6,21 +6,21 @@
 PredictScores TImgProcBackendBase<unsigned char, 8>::CalcPredictScores(PlaneRef plane,
                                                                        int32_t width,
                                                                        int32_t rows) const {
-    return backend8::CalcPredictScoresScalar(plane, width, rows);
+    return backend8::CalcPredictScoresAvx2(plane, width, rows);
 }
 
 void TImgProcBackendBase<unsigned char, 8>::Predict(PlaneRef source, PlaneRef residuals,
                                                     int32_t width, int32_t rows,
                                                     int32_t predictor) const {
-    backend8::PredictScalar(source, residuals, width, rows, predictor);
+    backend8::PredictAvx2(source, residuals, width, rows, predictor);
 }
 
 void TImgProcBackendBase<unsigned char, 8>::PredictInPlace(PlaneRef plane, int32_t width,
                                                            int32_t rows, int32_t predictor) const {
-    backend8::PredictScalar(plane, plane, width, rows, predictor);
+    backend8::PredictAvx2(plane, plane, width, rows, predictor);
 }
 
 void TImgProcBackendBase<unsigned char, 8>::Unpredict(PlaneRef plane, int32_t width, int32_t rows,
                                                       int32_t predictor) const {
-    backend8::UnpredictScalar(plane, width, rows, predictor);
+    backend8::UnpredictAvx2(plane, width, rows, predictor);
 }

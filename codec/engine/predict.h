@@ -60,6 +60,33 @@ PredictScores CalcPredictScoresScalar(PlaneRef plane, int32_t width, int32_t row
 // Restores the samples of a block of residuals in place, in row order.
 void UnpredictScalar(PlaneRef plane, int32_t width, int32_t rows, int32_t predictor);
 
+// ---- AVX2 kernels: same contracts and results as the references -------
+
+void PredictAvx2(PlaneRef source, PlaneRef residuals, int32_t width, int32_t rows,
+                 int32_t predictor);
+PredictScores CalcPredictScoresAvx2(PlaneRef plane, int32_t width, int32_t rows);
+void UnpredictAvx2(PlaneRef plane, int32_t width, int32_t rows, int32_t predictor);
+
+// The median wavefront behind UnpredictAvx2. Rows 1 .. rows - 1 of a median
+// block go in groups of up to kMaxWavefrontRows rows: one 16-byte vector
+// holds one sample of each row of the group plus one of the row above.
+constexpr int32_t kMaxWavefrontRows = 15;
+
+// Median restore of the group of N rows g0 .. g(N-1) whose first row starts
+// N samples before `start`; columns = max(0, width - N). Restores row gi's
+// columns N - i .. N - i + columns - 1 (nothing for columns 0). Requires the
+// row above the group complete and row gi restored through column N - 1 - i
+// (each row one column behind the row above). Reads and writes nothing
+// outside the rows' widths. Instances exist for N = 2 .. 15.
+template <int N>
+void MedianRestoreRows(uint8_t* start, int32_t columns, int32_t pitch);
+
+// Median restore of `count` samples of a lone row from `first` on; count is
+// a multiple of 16 (nothing when <= 0). Requires the sample before `first`
+// and the row above, from one column before `first` to the end of the span,
+// restored.
+void MedianRestoreSpan(uint8_t* first, int32_t count, int32_t pitch);
+
 // The scored run of a row: columns first .. first + count - 1, where first
 // is the first column >= 1 at a 16-byte-aligned address and count the
 // largest multiple of 16 that fits before the row ends (0 when none does).
