@@ -22,7 +22,8 @@ std::vector<int> RunCounting(WorkerPool& pool, int count) {
     pool.Run(&work);
     EXPECT_EQ(badThreadIndex.load(), 0);
     std::vector<int> result;
-    for (auto& h : hits) result.push_back(h.load());
+    for (auto& h : hits)
+        result.push_back(h.load());
     return result;
 }
 
@@ -56,7 +57,8 @@ TEST(WorkerPool, SingleThreadRunsOnTheCallerInOrder) {
     auto work = threading::MakeWork(100, body);
     pool.Run(&work);
     ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
     EXPECT_TRUE(allOnCaller);
     EXPECT_EQ(pool.RunningWorkers(), 0);
 }
@@ -81,7 +83,8 @@ TEST(WorkerPool, ThreadCountChangesBetweenRuns) {
     for (int threads : {4, 1, 7, 2, 64, 3}) {
         pool.SetThreadCount(threads);
         const std::vector<int> hits = RunCounting(pool, 257);
-        for (int h : hits) ASSERT_EQ(h, 1) << "threads " << threads;
+        for (int h : hits)
+            ASSERT_EQ(h, 1) << "threads " << threads;
         EXPECT_EQ(pool.RunningWorkers(), threads - 1);
     }
 }
@@ -111,7 +114,8 @@ TEST(WorkerPool, DestroyWithoutStartedOrWithParkedThreads) {
         EXPECT_EQ(used.RunningWorkers(), 0);
         // A destroyed pool starts again on the next run.
         const std::vector<int> hits = RunCounting(used, 10);
-        for (int h : hits) EXPECT_EQ(h, 1);
+        for (int h : hits)
+            EXPECT_EQ(h, 1);
     }
 }
 
@@ -123,7 +127,8 @@ TEST(WorkerPool, IndicesRunConcurrentlyOnSeveralThreads) {
     std::atomic<int> seenMask{0};
     auto body = [&](int, int threadIndex) {
         seenMask.fetch_or(1 << threadIndex);
-        while (seenMask.load() != 3) std::this_thread::yield();
+        while (seenMask.load() != 3)
+            std::this_thread::yield();
     };
     auto work = threading::MakeWork(2, body);
     pool.Run(&work);
@@ -138,7 +143,9 @@ public:
 
 protected:
     std::thread StartWorkerThread(int index) override {
-        if (index > allowed_) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (index > allowed_)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
         return WorkerPool::StartWorkerThread(index);
     }
 
@@ -152,7 +159,8 @@ TEST(WorkerPool, RunsWithTheThreadsThatCouldBeCreated) {
         pool.SetThreadCount(8);
         for (int repeat = 0; repeat < 3; ++repeat) {
             const std::vector<int> hits = RunCounting(pool, 500);
-            for (int h : hits) ASSERT_EQ(h, 1) << "allowed " << allowed;
+            for (int h : hits)
+                ASSERT_EQ(h, 1) << "allowed " << allowed;
         }
         EXPECT_EQ(pool.RunningWorkers(), allowed);
     }
@@ -175,7 +183,8 @@ TEST(WorkerPool, ManyPoolsInParallel) {
             }
         });
     }
-    for (auto& t : drivers) t.join();
+    for (auto& t : drivers)
+        t.join();
     EXPECT_EQ(failures.load(), 0);
 }
 
