@@ -47,7 +47,9 @@ int OutputMaskIndex(int32_t compressedFormat) {
     }
 }
 
-// The compressed formats above 8 bits: no route reads or writes them.
+// Compressed formats no route may read or write, whatever the switches: the
+// 10-, 12- and 14-bit RGB and RGBA families and the 10-bit 4:2:2, greyscale
+// and 4:2:0 families.
 bool IsHighBitDepthCompressed(int32_t format) {
     return (format >= TERVOLIN_COMP_10_YUV422 && format <= TERVOLIN_COMP_10_YUV400) ||
            format == TERVOLIN_COMP_10_YUV420;
