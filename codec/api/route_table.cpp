@@ -1,0 +1,138 @@
+// The route table and its rebuild.
+#include "api/route_table.h"
+
+#include <tervolin.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/tervolin.h"
+#include "imgproc/img_proc_converter.h"
+
+namespace {
+
+constexpr auto kEntryBeforeKey = [](const RouteTable::Entry& e, RouteKey k) { return e.key < k; };
+
+// Pickers of the engine's processing objects, one instantiation per member.
+template <auto Member>
+ImgProcFrontend* Frontend(Tervolin& engine, ColorMatrix /*matrix*/) {
+    return &(engine.*Member);
+}
+
+// The format pairs, grouped by front-end family; no pair appears twice. A
+// front end that arrives adds its rows here.
+constexpr RoutePair kRoutePairs[] = {
+    // Planar and greyscale: the caller's planes are coded as they are.
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV444, &Frontend<&Tervolin::frontendYV24>, nullptr, nullptr},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV444, &Frontend<&Tervolin::frontendI444>, nullptr, nullptr},
+    {TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYV12>, nullptr, nullptr},
+    {TERVOLIN_I420, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendI420>, nullptr, nullptr},
+    {TERVOLIN_Y8, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendY8>, nullptr, nullptr},
+};
+
+// Index into Tervolin::outputFormatMasks of a compressed format whose
+// decompress routes to other families the masks restrict, or -1.
+int OutputMaskIndex(int32_t compressedFormat) {
+    switch (compressedFormat) {
+        case TERVOLIN_COMP_YUV400:
+            return 0;
+        case TERVOLIN_COMP_YUV420:
+            return 1;
+        case TERVOLIN_COMP_YUV422:
+            return 2;
+        case TERVOLIN_COMP_YUV444:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+// Compressed formats no route may read or write, whatever the switches: the
+// 10-, 12- and 14-bit RGB and RGBA families and the 10-bit 4:2:2, greyscale
+// and 4:2:0 families.
+bool IsHighBitDepthCompressed(int32_t format) {
+    return (format >= TERVOLIN_COMP_10_YUV422 && format <= TERVOLIN_COMP_10_YUV400) ||
+           format == TERVOLIN_COMP_10_YUV420;
+}
+
+}  // namespace
+
+const Route* RouteTable::Find(RouteKey key) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key, kEntryBeforeKey);
+    return it != entries_.end() && it->key == key ? &it->route : nullptr;
+}
+
+void RouteTable::Set(RouteKey key, const Route& route) {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key, kEntryBeforeKey);
+    if (it != entries_.end() && it->key == key) {
+        it->route = route;
+    } else {
+        entries_.insert(it, Entry{key, route});
+    }
+}
+
+ColorMatrix SelectColorMatrix(int32_t colorSpace, bool fullRange) {
+    if (colorSpace == TERVOLIN_BT601) {
+        return fullRange ? ColorMatrix::kRec601Full : ColorMatrix::kRec601Limited;
+    }
+    return fullRange ? ColorMatrix::kRec709Full : ColorMatrix::kRec709Limited;
+}
+
+RoutePairList EngineRoutePairs() {
+    return {kRoutePairs, std::size(kRoutePairs)};
+}
+
+void Tervolin::RebuildRoutes(int32_t colorSpace, bool fullRange) {
+    RebuildRoutes(colorSpace, fullRange, EngineRoutePairs());
+}
+
+void Tervolin::RebuildRoutes(int32_t colorSpace, bool fullRange, RoutePairList pairs) {
+    const ColorMatrix matrix = SelectColorMatrix(colorSpace, fullRange);
+    // Two routes per pair and at most one default route per counterpart
+    // entry: after the first build no rebuild allocates.
+    routes.Clear();
+    routes.Reserve(2 * pairs.count + counterpartFormats.size());
+
+    for (const RoutePair* pair = pairs.pairs; pair != pairs.pairs + pairs.count; ++pair) {
+        ImgProcFrontend* frontend = pair->frontend(*this, matrix);
+        const bool converting = nativeFormats.Lookup(pair->pixelFormat) != pair->compressedFormat;
+        Route compress{kRouteCompress, frontend, nullptr, frontend->activeBackend, converting};
+        Route decompress{kRouteDecompress, frontend, nullptr, frontend->activeBackend, converting};
+        if (pair->toCompressed != nullptr) {
+            compress.converter = pair->toCompressed(*this);
+            compress.backend = compress.converter->destinationBackend;
+        }
+        if (pair->fromCompressed != nullptr) {
+            decompress.converter = pair->fromCompressed(*this);
+            decompress.backend = decompress.converter->sourceBackend;
+        }
+        routes.Set({pair->pixelFormat, pair->compressedFormat}, compress);
+        routes.Set({pair->compressedFormat, pair->pixelFormat}, decompress);
+    }
+
+    // Default routes: a format's route to its counterpart also serves ANY.
+    for (const IdMapEntry& counterpart : counterpartFormats) {
+        if (const Route* route = routes.Find({counterpart.key, counterpart.value})) {
+            const Route copy = *route;
+            routes.Set({counterpart.key, TERVOLIN_ANY}, copy);
+        }
+    }
+
+    routes.RemoveIf([this](RouteKey key, const Route& route) {
+        // Output masks: decompress routes from a YUV family to a pixel format
+        // of another family.
+        const int32_t targetNative = nativeFormats.Lookup(key.target);
+        const int maskIndex = OutputMaskIndex(key.source);
+        if (targetNative != 0 && targetNative != key.source && maskIndex >= 0 &&
+            (outputFormatMasks[maskIndex] >> (targetNative - TERVOLIN_COMP_RGB) & 1u) == 0) {
+            return true;
+        }
+        // Route switches, by the sample depth of the compressed format.
+        const int32_t bits = route.backend->BitsPerSample();
+        if (bits < 8 || (bits == 8 && !enable8BitRoutes) ||
+            (bits > 8 && !enableHighBitDepthRoutes)) {
+            return true;
+        }
+        return IsHighBitDepthCompressed(key.source) || IsHighBitDepthCompressed(key.target);
+    });
+}

@@ -1,0 +1,101 @@
+// The compression engine of one codec instance. The codec instance holds it
+// by value and reaches it under its own lock, one call at a time; inside a
+// call the engine spreads work over its worker pool.
+//
+// The engine owns every processing object its routes use (front ends,
+// converters and, embedded in them, back ends) as value members built once
+// at construction; selecting a route, changing colour space or range, or
+// starting a stream creates none.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "api/route_table.h"
+#include "engine/engine_records.h"
+#include "engine/id_map.h"
+#include "engine/worker_pool.h"
+#include "imgproc/frontend_planar.h"
+
+class HuffCoder;
+
+class Tervolin {
+public:
+    // Sets the default configuration, fills the format maps, sizes the worker
+    // pool for the processor count (no thread starts before the first
+    // stream) and builds the route table for the default colour space.
+    Tervolin(bool enable8BitRoutes, bool enableHighBitDepthRoutes);
+    ~Tervolin();
+    Tervolin(const Tervolin&) = delete;
+    Tervolin& operator=(const Tervolin&) = delete;
+
+    // The per-frame record of a stream.
+    struct CompressInfo {
+        uint8_t* data = nullptr;  // compress: output; decompress: the compressed frame
+        PlaneInfo planes[4];      // the caller's planes of the current frame
+        uint32_t dataSize = 0;    // decompress: bytes at `data`
+        Route route;              // the stream's route, copied from the table
+        StreamHeaderBuffer headerCopy;
+        const StreamHeader* header = nullptr;  // points into headerCopy
+        int32_t pixelFormat = 0;               // the caller's pixel format
+        bool compressing = false;
+    };
+
+    // Fills the route table from scratch for a colour space (which selects
+    // the RGB-to-YUV matrix with the range), honouring the route switches
+    // and output-format masks.
+    void RebuildRoutes(int32_t colorSpace, bool fullRange);
+    // The same from a given list of format pairs.
+    void RebuildRoutes(int32_t colorSpace, bool fullRange, RoutePairList pairs);
+
+    // Per-stage timing, one record per worker thread (none before a stream).
+    std::array<ProfileSection, 13> profileSections;
+    // Rows per slice in every stream header this engine writes.
+    int32_t sliceHeight = 28;
+    bool flipRequested = false;      // the last query asked for bottom-up rows
+    bool flipActive = false;         // the stream's rows are bottom-up
+    bool max32768Requested = false;  // the last query asked for 16-bit samples <= 32768
+    // Per compressed source COMP_YUV400, COMP_YUV420, COMP_YUV422,
+    // COMP_YUV444 (index 0..3): a decompress route to a pixel format of
+    // another family is kept only while bit (that format's native compressed
+    // format - 101) is set.
+    uint32_t outputFormatMasks[4] = {~0u, ~0u, ~0u, ~0u};
+    int32_t predictionMode = 4;  // 1 left, 2 gradient, 3 median, 4 best per block
+    int32_t entropyMode = 2;     // stored in the stream header
+    // A source format is compressible only while bit ((its native compressed
+    // format - 101) mod 32) is set.
+    uint32_t compressFormatMask = ~0u;
+    int32_t interlaced = 0;
+    int32_t colorSpace = 2;  // 1 BT601, 2 BT709
+    int32_t fullRange = 0;
+    int32_t chromaFilter = 1;  // copied into the route converter before each frame
+    bool enable8BitRoutes;
+    bool enableHighBitDepthRoutes;
+    // One coder per plane of the stream's route, reused from frame to frame.
+    std::vector<std::unique_ptr<HuffCoder>> coders;
+    // Sample bits -> longest Huffman code.
+    IdMap maxCodeLengths;
+    // Per coder, the symbol counts summed over its blocks.
+    std::array<std::vector<uint64_t>, 4> coderCounts;
+
+    // Processing objects.
+    ImgProcFrontend_YV24 frontendYV24;
+    ImgProcFrontend_I444 frontendI444;
+    ImgProcFrontend_YV12 frontendYV12;
+    ImgProcFrontend_I420 frontendI420;
+    ImgProcFrontend_Y8 frontendY8;
+
+    RouteTable routes;
+    // Format -> default counterpart (the other side when the caller names ANY).
+    IdMap counterpartFormats;
+    // Pixel format -> its native compressed format.
+    IdMap nativeFormats;
+    // Planes x slices blocks of the current stream, index plane * slices + slice.
+    std::vector<BlockState> blocks;
+    WorkBuffer frontendBuffer;   // the front end's work planes
+    WorkBuffer converterBuffer;  // the converter's output planes
+    WorkBuffer residualBuffer;   // residuals of planes that may not be predicted in place
+    WorkerPool workers;
+};
