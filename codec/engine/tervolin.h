@@ -20,6 +20,7 @@
 #include "imgproc/frontend_planar.h"
 
 class HuffCoder;
+struct StreamHeader;
 
 class Tervolin {
 public:
@@ -42,6 +43,64 @@ public:
         int32_t pixelFormat = 0;               // the caller's pixel format
         bool compressing = false;
     };
+
+    // ---- Configuration (the parameters and queries of the interface) ----
+    void SetEnable8BitRoutes(bool enable);
+    void SetEnableHighBitDepthRoutes(bool enable);
+    // n <= 0: the processor count; clamped to 1..64. Takes effect at the next
+    // begin or frame.
+    void SetThreadCount(int32_t n);
+    // Records interlacing, colour space (anything but 1 becomes 2) and range,
+    // and rebuilds the routes.
+    void SetCompressConfig(int32_t interlace, int32_t colorSpace, bool fullRange);
+
+    // ---- Queries: read the maps and routes, change nothing ----
+    int32_t GetThreadCount() const;
+    bool FormatSupportsFlip(int32_t format, bool* noRoute = nullptr) const;
+    bool FormatSupportsMax32768(int32_t format, bool* noRoute = nullptr) const;
+    int32_t DefaultCounterpartFormat(int32_t format) const;  // 0 when none
+    int32_t NativeCompressedFormat(int32_t format) const;    // 0 when none
+    int32_t DefaultOutputFormat(const StreamHeader& header) const;
+    // Whether frames of `source` of this size compress to `target` (ANY: the
+    // default route). Negative and small sizes are refused.
+    bool CheckCompressRoute(int32_t source, int32_t target, int32_t width, int32_t height) const;
+    // The largest frame a compression can write, 0 when there is no route or
+    // the size does not fit in an int32.
+    int32_t MaxFrameSize(int32_t source, int32_t width, int32_t height, int32_t target) const;
+    // The default layout of a frame in one buffer at `base` (may be null):
+    // planes back to back, pitches rounded to the front end's granularity.
+    // False when the format has no route or the frame does not fit in int32
+    // sizes.
+    bool InitPlanes(PlaneInfo out[4], uint8_t* base, int32_t format, int32_t width, int32_t height,
+                    int32_t* total) const;
+    // Whether the caller's planes fit frames of the format and size.
+    bool CheckPlanes(const PlaneInfo planes[4], int32_t pixelFormat, int32_t width,
+                     int32_t height) const;
+
+    // ---- Stream header ----
+    // Writes the 32-byte header of a compression with the current
+    // configuration (compressedFormat may be ANY); false without a route.
+    bool WriteStreamHeader(uint8_t* destination, int32_t pixelFormat, int32_t width, int32_t height,
+                           int32_t compressedFormat);
+    int32_t StreamHeaderSize(int32_t pixelFormat, int32_t width, int32_t height,
+                             int32_t compressedFormat);
+    // Whether a stream with this header can be decompressed to outputFormat.
+    bool CanDecompress(const uint8_t* header, uint32_t length, int32_t outputFormat) const;
+
+    // ---- Streams ----
+    // Prepare a stream whose header the caller has checked. False when memory
+    // could not be had; the engine then holds no stream.
+    bool BeginCompress(CompressInfo& info, const uint8_t* header, int32_t pixelFormat);
+    bool BeginDecompress(CompressInfo& info, const uint8_t* header, uint32_t headerLength,
+                         int32_t pixelFormat);
+    // Compresses the frame of info.planes into info.data: its size, 0 when
+    // the planes do not fit (nothing written), -1 when memory could not be
+    // had (nothing written).
+    int32_t Compress(CompressInfo& info);
+    // Decompresses info.data (info.dataSize bytes) into info.planes: 0, -1
+    // planes that do not fit, -2 a frame of another stream, -3 a corrupt
+    // frame, -4 memory could not be had.
+    int32_t Decompress(CompressInfo& info);
 
     // Fills the route table from scratch for a colour space (which selects
     // the RGB-to-YUV matrix with the range), honouring the route switches
