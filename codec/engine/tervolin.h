@@ -73,6 +73,13 @@ public:
     // sizes.
     bool InitPlanes(PlaneInfo out[4], uint8_t* base, int32_t format, int32_t width, int32_t height,
                     int32_t* total) const;
+    // The units a frame's width and height must be multiples of on a route:
+    // the larger subsampling of the compressed planes and of the caller's
+    // layout, vertically doubled for interlaced frames.
+    static void FrameSizeUnits(const Route& route, bool interlaced, int32_t* unitX, int32_t* unitY);
+    // Whether frames of this size on this route have every caller plane,
+    // compressed plane and work buffer within the interface's int32 sizes.
+    static bool RouteSizesFit(const Route& route, int32_t width, int32_t height);
     // Whether the caller's planes fit frames of the format and size.
     bool CheckPlanes(const PlaneInfo planes[4], int32_t pixelFormat, int32_t width,
                      int32_t height) const;
