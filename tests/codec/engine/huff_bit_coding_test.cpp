@@ -146,14 +146,12 @@ TEST(HuffBitCoding, WriterCallsConcatenateStreams) {
 }
 
 TEST(HuffBitCoding, RoundTripsInEveryRequestPattern) {
-    const bool slow = sizeof(void*) == 4;  // emulated
     std::mt19937 rng(2024);
     for (const std::vector<int32_t>& lengths : TestCodes()) {
         HuffCoder8 encoder, decoder;
         ASSERT_TRUE(encoder.InitFromCodeLengths(256, lengths.data(), true));
         ASSERT_TRUE(decoder.InitFromCodeLengths(256, lengths.data(), false));
         for (size_t count : {0, 1, 2, 3, 15, 16, 17, 18, 31, 33, 100, 1000, 10000}) {
-            if (slow && count > 1000) continue;
             std::vector<uint8_t> symbols(count);
             for (auto& s : symbols)
                 s = uint8_t(rng());
