@@ -118,7 +118,10 @@ void HUFF_CODER::BuildDecodeLookup() {
 // Encoding
 
 HUFF_CODER_TEMPLATE
-void HUFF_CODER::EncodeSymbols(BitWriter& w, const uint8_t* symbols, uint32_t count) const {
+void HUFF_CODER::EncodeSymbols(BitWriter& writer, const uint8_t* symbols, uint32_t count) const {
+    // A local copy stays in registers: the byte stores could alias the
+    // caller's writer.
+    BitWriter w = writer;
     const CodeEntry* single = codes.data();
     uint32_t done;
     if (pairCodesReady) {
@@ -144,6 +147,7 @@ void HUFF_CODER::EncodeSymbols(BitWriter& w, const uint8_t* symbols, uint32_t co
         AppendBits(w, single[symbols[i]].code, single[symbols[i]].length);
         StorePendingBits(w);
     }
+    writer = w;
 }
 
 HUFF_CODER_TEMPLATE
