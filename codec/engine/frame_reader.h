@@ -32,6 +32,7 @@ enum Result : int32_t {
     kPlanesMismatch = -1,  // the caller's planes do not fit the stream
     kStreamMismatch = -2,  // the frame's header copy names another stream
     kCorrupt = -3,         // the frame cannot be decoded
+    kOutOfMemory = -4,     // the engine could not have the memory it needed
 };
 
 constexpr uint8_t kBlockRaw = 1;  // block flags bit 0
