@@ -22,7 +22,7 @@ using test_frames::Block;
 using test_frames::Frame;
 using test_frames::MakeHeader;
 
-constexpr int kYuv444 = 104;  // COMP_YUV444
+constexpr int kYuv444 = 103;  // COMP_YUV444
 constexpr int kRgb = 101;     // COMP_RGB
 
 // N blocks of the given rows x width each.
@@ -122,7 +122,7 @@ TEST(FrameReader, HeaderCopyAcceptance) {
          kStreamMismatch},
         {"colour space 3, RGB", kRgb, [](StreamHeader& h) { h.colorSpace = 3; }, kStreamMismatch},
         {"version 8", kYuv444, [](StreamHeader& h) { h.version = 8; }, kStreamMismatch},
-        {"format", kYuv444, [](StreamHeader& h) { h.compressedFormat = 105; }, kStreamMismatch},
+        {"format", kYuv444, [](StreamHeader& h) { h.compressedFormat = 104; }, kStreamMismatch},
         {"code limit", kYuv444, [](StreamHeader& h) { h.maxCodeLength = 14; }, kStreamMismatch},
         {"width", kYuv444, [](StreamHeader& h) { h.width = 4; }, kStreamMismatch},
         {"height", kYuv444, [](StreamHeader& h) { h.height = 4; }, kStreamMismatch},
