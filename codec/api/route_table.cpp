@@ -83,7 +83,7 @@ RoutePairList EngineRoutePairs() {
 }
 
 void Tervolin::RebuildRoutes(int32_t colorSpace, bool fullRange) {
-    RebuildRoutes(colorSpace, fullRange, EngineRoutePairs());
+    RebuildRoutes(colorSpace, fullRange, routePairs);
 }
 
 void Tervolin::RebuildRoutes(int32_t colorSpace, bool fullRange, RoutePairList pairs) {

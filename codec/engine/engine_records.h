@@ -32,6 +32,11 @@ struct WorkBuffer {
     PlaneInfo planes[4];             // laid out inside it
 };
 
+// Makes at least `bytes` usable from `aligned`; a buffer only grows, and
+// growing discards its contents. False, with the buffer unchanged, when the
+// memory cannot be had.
+bool ReserveWorkBuffer(WorkBuffer& buffer, uint64_t bytes);
+
 // The engine's own copy of a stream's header.
 struct StreamHeaderBuffer {
     const StreamHeader* current = nullptr;  // the header in use, inside `bytes`

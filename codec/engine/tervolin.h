@@ -103,6 +103,47 @@ public:
     // frame, -4 memory could not be had.
     int32_t Decompress(CompressInfo& info);
 
+    // ---- Stream set-up and the frame passes (engine internals) ----
+    // The part common to both begins, after the route is in `info`: buffers,
+    // blocks, flip and 16-bit settings, header code tables, coders, profiling
+    // records, worker threads. False when memory could not be had.
+    bool PrepareStream(CompressInfo& info);
+    // Sizes every work buffer for the stream and rebuilds `blocks`. False when
+    // memory could not be had or the route's sample depth has no code-length
+    // limit.
+    bool AllocateBuffers(CompressInfo& info);
+    // Makes `coders` exactly `count` long, with a HuffCoder8 in every slot
+    // when bitsPerSample is 8 (other depths get empty slots). Keeps coders
+    // that fit; may throw std::bad_alloc (the callers catch it).
+    void EnsureHuffCoders(int count, int bitsPerSample);
+
+    // Lets the front end lay out its work planes for the frame in
+    // info.planes. False when it could not (the frame cannot be processed).
+    bool PrepareFrontendPlanes(CompressInfo& info);
+    // Lays out the converter's output planes (planes it does not write are
+    // shared with the front end's). False when the buffer had to grow and
+    // memory could not be had.
+    bool PrepareWorkBuffers(CompressInfo& info);
+    // Moves one slice between the caller's frame and the front end's work
+    // planes: split when compressing, join when decompressing.
+    void SplitJoinSlice(CompressInfo& info, int slice);
+    // One converter pass over one slice (each field on its own when the
+    // stream is interlaced); nothing without a converter.
+    void ConvertSlice(CompressInfo& info, const WorkBuffer& source, const WorkBuffer& destination,
+                      int pass, int slice);
+
+    // Compression pass 1: split, convert, predict and count, slice by slice.
+    void CompressBlocksPass1(CompressInfo& info);
+    void PredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& source,
+                      int threadIndex);
+    // Compression pass 2: one code per plane, then every block coded or
+    // stored raw. False when memory could not be had.
+    bool CompressBlocksPass2(CompressInfo& info);
+    void EncodeBlock(CompressInfo& info, int blockIndex, const WorkBuffer& residuals);
+    // Assembles the compressed frame of the current blocks at info.data and
+    // returns its size. The destination holds MaxFrameSize bytes.
+    int32_t WriteFrame(CompressInfo& info);
+
     // Fills the route table from scratch for a colour space (which selects
     // the RGB-to-YUV matrix with the range), honouring the route switches
     // and output-format masks.
@@ -171,6 +212,9 @@ public:
     ImgProcFrontend_I420 frontendI420;
     ImgProcFrontend_Y8 frontendY8;
 
+    // The format pairs the route table is built from: every pair the engine
+    // serves, or a reduced set that a test installs.
+    RoutePairList routePairs = EngineRoutePairs();
     RouteTable routes;
     // Format -> default counterpart (the other side when the caller names ANY).
     IdMap counterpartFormats;
@@ -182,4 +226,13 @@ public:
     WorkBuffer converterBuffer;  // the converter's output planes
     WorkBuffer residualBuffer;   // residuals of planes that may not be predicted in place
     WorkerPool workers;
+
+private:
+    bool BeginStream(CompressInfo& info, const uint8_t* header, uint32_t headerLength,
+                     int32_t pixelFormat, bool compressing);
+    void AbandonStream(CompressInfo& info);
+    void LoadHeaderCodeTables(const CompressInfo& info);
+    // Gives every prediction source plane in the caller's memory a residual
+    // plane of its own. False when memory could not be had.
+    bool LayoutResidualPlanes(const CompressInfo& info, const WorkBuffer& source);
 };
