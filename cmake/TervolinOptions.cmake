@@ -23,6 +23,11 @@ if(_san)
   add_link_options(${_san})
 endif()
 
+if(TERVOLIN_FUZZ)
+  # Coverage instrumentation for the library too, not only the fuzz targets.
+  target_compile_options(tervolin_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 if(WIN32)
   # Windows binaries import only system DLLs.
   target_link_options(tervolin_options INTERFACE -static-libgcc -static-libstdc++ -static)

@@ -47,6 +47,10 @@ public:
                       : nullptr) {
         if (record_) record_->start = Now();
     }
+    // Times its lifetime in `record` unless that is disabled.
+    explicit ScopedTiming(TimingRecord& record) : record_(record.disabled ? nullptr : &record) {
+        if (record_) record_->start = Now();
+    }
     ~ScopedTiming() {
         if (!record_) return;
         record_->end = Now();
