@@ -40,8 +40,10 @@ TERVOLIN_ALWAYS_INLINE uint32_t EncodeGroupsOfFour(BitWriter& w, const uint8_t* 
 
 HUFF_CODER_TEMPLATE
 bool HUFF_CODER::BuildFromCounts(int count, const uint64_t* counts, bool encodeOnly) {
-    if (count != symbolCount) return false;
-    ComputeCodeLengths(static_cast<uint32_t>(count), counts, MaxCodeLength, codeLengths);
+    if (count != symbolCount ||
+        !ComputeCodeLengths(static_cast<uint32_t>(count), counts, MaxCodeLength, codeLengths)) {
+        return false;
+    }
     return InitFromCodeLengths(count, codeLengths.data(), encodeOnly);
 }
 
@@ -53,7 +55,7 @@ bool HUFF_CODER::InitFromCodeLengths(int count, const int32_t* lengths, bool enc
     if (!AssignCanonicalCodes(kSymbols, lengths, MaxCodeLength, newCodes)) return false;
     codes.assign(newCodes, newCodes + kSymbols);
     pairCodesReady = false;
-    lookupReady = false;
+    lookup.clear();
     if (encodeOnly) {
         if (usePairTable) BuildPairCodes();
     } else {
@@ -110,14 +112,16 @@ void HUFF_CODER::BuildDecodeLookup() {
         entry.bits = static_cast<uint16_t>(used);
         lookup[pattern] = entry;
     }
-    lookupReady = true;
 }
 
 // ---------------------------------------------------------------------------
 // Encoding
 
 HUFF_CODER_TEMPLATE
-void HUFF_CODER::EncodeSymbols(BitWriter& w, const uint8_t* symbols, uint32_t count) const {
+void HUFF_CODER::EncodeSymbols(BitWriter& writer, const uint8_t* symbols, uint32_t count) const {
+    // A local copy stays in registers: the byte stores could alias the
+    // caller's writer.
+    BitWriter w = writer;
     const CodeEntry* single = codes.data();
     uint32_t done;
     if (pairCodesReady) {
@@ -143,6 +147,7 @@ void HUFF_CODER::EncodeSymbols(BitWriter& w, const uint8_t* symbols, uint32_t co
         AppendBits(w, single[symbols[i]].code, single[symbols[i]].length);
         StorePendingBits(w);
     }
+    writer = w;
 }
 
 HUFF_CODER_TEMPLATE
@@ -232,7 +237,7 @@ void HUFF_CODER::CheckOverrun(BitReader& r) const {
 HUFF_CODER_TEMPLATE
 void HUFF_CODER::DecodeSymbols(BitReader& r, uint8_t* out, uint32_t count) const {
     if (count == 0) return;
-    if (r.corrupt || !lookupReady) {
+    if (r.corrupt || lookup.empty()) {
         r.corrupt = true;
         std::memset(out, 0, count);
         return;

@@ -133,7 +133,7 @@ public:
     bool InitFromCodeLengths(int symbolCount, const int32_t* lengths, bool encodeOnly) override;
 
     // Entry i describes the stream bits i (LookupBits wide, first bit most
-    // significant); empty unless the coder is built for decoding.
+    // significant); empty unless the current code was built for decoding.
     const std::vector<DecodeLookupEntry>& Lookup() const { return lookup; }
 
 protected:
@@ -152,7 +152,6 @@ private:
     void CheckOverrun(BitReader& reader) const;
 
     std::vector<DecodeLookupEntry> lookup;
-    bool lookupReady = false;  // lookup belongs to the current code
 };
 
 extern template class HuffCoderT<unsigned char, unsigned short, 8u, 12u, 12u>;

@@ -10,6 +10,11 @@ bool IsValid(const uint8_t* bytes, size_t length) {
     return header.length == length && header.version <= kVersion;
 }
 
+bool IsSupported(const StreamHeader& header) {
+    const int mode = EntropyMode(header);
+    return header.sliceHeight >= 1 && (mode == kEntropyHeaderTables || mode == kEntropyFrameTables);
+}
+
 int EntropyMode(const StreamHeader& header) {
     if (header.version >= 7) return static_cast<int>((header.flags >> kEntropyShift) & 15u);
     return (header.flags & kFlagPerFrameTablesV6) ? kEntropyFrameTables : kEntropyHeaderTables;

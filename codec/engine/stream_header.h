@@ -66,6 +66,11 @@ constexpr int kEntropyFrameTables = 2;
 // 32 bytes, the magic, a `length` field equal to `length`, version <= 7.
 bool IsValid(const uint8_t* bytes, size_t length);
 
+// Whether a valid header describes a stream the decoder can run: a slice
+// height of at least 1 and entropy mode 1 or 2. Every header the library
+// writes passes; others would leave rows undecoded or decode nothing.
+bool IsSupported(const StreamHeader& header);
+
 // The fixed part of a header; `bytes` must hold 32 bytes. The target is
 // little-endian, so the byte image is the record.
 inline StreamHeader Read(const uint8_t* bytes) {

@@ -15,6 +15,7 @@
 
 #include "api/route_table.h"
 #include "engine/engine_records.h"
+#include "engine/frame_reader.h"
 #include "engine/id_map.h"
 #include "engine/worker_pool.h"
 #include "imgproc/frontend_planar.h"
@@ -73,6 +74,13 @@ public:
     // sizes.
     bool InitPlanes(PlaneInfo out[4], uint8_t* base, int32_t format, int32_t width, int32_t height,
                     int32_t* total) const;
+    // The units a frame's width and height must be multiples of on a route:
+    // the larger subsampling of the compressed planes and of the caller's
+    // layout, vertically doubled for interlaced frames.
+    static void FrameSizeUnits(const Route& route, bool interlaced, int32_t* unitX, int32_t* unitY);
+    // Whether frames of this size on this route have every caller plane,
+    // compressed plane and work buffer within the interface's int32 sizes.
+    static bool RouteSizesFit(const Route& route, int32_t width, int32_t height);
     // Whether the caller's planes fit frames of the format and size.
     bool CheckPlanes(const PlaneInfo planes[4], int32_t pixelFormat, int32_t width,
                      int32_t height) const;
@@ -179,6 +187,30 @@ public:
     IdMap maxCodeLengths;
     // Per coder, the symbol counts summed over its blocks.
     std::array<std::vector<uint64_t>, 4> coderCounts;
+
+    // ---- Decompression (decompress.cpp) ----
+    // Runs the slices of a checked frame: decode and reconstruct, convert,
+    // join. False when a block's bit stream turned out corrupt.
+    bool DecompressBlocks(CompressInfo& info);
+    // Fills the block's rows of the decoded planes with its residuals or raw
+    // samples. False when its bit stream holds a pattern that is no code or
+    // ends before the block's samples.
+    bool DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
+    // Reconstructs the block's rows in place (each field on its own when the
+    // stream is interlaced).
+    void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
+    // Builds coder `index` from one length per symbol and records whether it
+    // now decodes this stream's code. coderDecodable must cover the index.
+    bool LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly);
+    // Builds the coders of the frame's code-length tables on the worker pool.
+    // False when any coder refused its table.
+    bool LoadFrameCoderTables();
+    // Per coder: holds a decode table of the current stream. A coder that was
+    // never built for it, or refused its lengths, keeps whatever tables it
+    // had, which must never decode this stream's blocks.
+    std::vector<uint8_t> coderDecodable;
+    // The code lengths of the last frame's coder section.
+    frame_reader::CoderTables frameTables;
 
     // Processing objects.
     ImgProcFrontend_YV24 frontendYV24;

@@ -63,6 +63,13 @@ public:
     virtual void ConvertFromPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
                                    const PlaneRef planes[4]) const = 0;
 
+    // Bytes of one row of image plane `plane`: its whole pixel groups.
+    int64_t ImageRowBytes(int32_t plane, int32_t width) const {
+        return (static_cast<int64_t>(PlaneWidth(plane, width)) * BytesPerGroup(plane) +
+                PixelsPerGroup(plane) - 1) /
+               PixelsPerGroup(plane);
+    }
+
     // Planes this front end lays out inside the engine's work buffer; it may
     // lay out more planes than activeBackend codes, and 0 when its work
     // planes are the caller's own.

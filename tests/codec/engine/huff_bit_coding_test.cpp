@@ -111,9 +111,10 @@ TEST(HuffBitCoding, PairAndSinglePathsWriteIdenticalBytes) {
     for (const std::vector<int32_t>& lengths : TestCodes()) {
         HuffCoder8 pairs;
         SingleCoder singles;
-        HuffCoder8 builtForDecoding;
+        HuffCoder8 builtForDecoding;  // holds the pair table of an older code
         ASSERT_TRUE(pairs.InitFromCodeLengths(256, lengths.data(), true));
         ASSERT_TRUE(singles.InitFromCodeLengths(256, lengths.data(), true));
+        ASSERT_TRUE(builtForDecoding.InitFromCodeLengths(256, ListedLengths().data(), true));
         ASSERT_TRUE(builtForDecoding.InitFromCodeLengths(256, lengths.data(), false));
         for (size_t count = 0; count < 80; ++count) {
             std::vector<uint8_t> symbols(count);
@@ -146,14 +147,12 @@ TEST(HuffBitCoding, WriterCallsConcatenateStreams) {
 }
 
 TEST(HuffBitCoding, RoundTripsInEveryRequestPattern) {
-    const bool slow = sizeof(void*) == 4;  // emulated
     std::mt19937 rng(2024);
     for (const std::vector<int32_t>& lengths : TestCodes()) {
         HuffCoder8 encoder, decoder;
         ASSERT_TRUE(encoder.InitFromCodeLengths(256, lengths.data(), true));
         ASSERT_TRUE(decoder.InitFromCodeLengths(256, lengths.data(), false));
         for (size_t count : {0, 1, 2, 3, 15, 16, 17, 18, 31, 33, 100, 1000, 10000}) {
-            if (slow && count > 1000) continue;
             std::vector<uint8_t> symbols(count);
             for (auto& s : symbols)
                 s = uint8_t(rng());
@@ -243,8 +242,10 @@ TEST(HuffBitCoding, TruncatedStreamsAreReported) {
     }
 }
 
-TEST(HuffBitCoding, DecodingNeedsADecodeBuild) {
+TEST(HuffBitCoding, DecodingNeedsADecodeBuildOfTheCurrentCode) {
     HuffCoder8 coder;
+    ASSERT_TRUE(coder.InitFromCodeLengths(256, ListedLengths().data(), false));
+    EXPECT_EQ(Decode(coder, {0xB0}, 3, 3).symbols, (std::vector<uint8_t>{0, 1, 0}));
     ASSERT_TRUE(coder.InitFromCodeLengths(256, ListedLengths().data(), true));
     const Decoded d = Decode(coder, {0xB0}, 3, 3);
     EXPECT_TRUE(d.corrupt);

@@ -1,0 +1,230 @@
+// Decompression of one frame: every check of the frame's bytes first
+// (frame_reader), then the coders of the frame, then the slices on the worker
+// pool: decode and reconstruct every block, resample chroma, join into the
+// caller's frame.
+//
+// Nothing is written to the caller's planes before the whole frame has been
+// checked, except what a block's bit stream turns out to hold: a pattern
+// that is no code, or a stream that ends before the block's samples, is found
+// only while decoding. Such a frame fails as corrupt, and the caller's planes
+// may then hold partly decoded rows.
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "engine/debug_log.h"
+#include "engine/frame_reader.h"
+#include "engine/huff_coder.h"
+#include "engine/profile_timing.h"
+#include "engine/slice_jobs.h"
+#include "engine/stream_header.h"
+#include "engine/tervolin.h"
+#include "imgproc/img_proc_converter.h"
+
+namespace {
+
+bool IsInterlaced(const StreamHeader& header) {
+    return (header.flags & stream_header::kFlagInterlaced) != 0;
+}
+
+// Whether the stream's blocks tile every plane of the back end: a header
+// with no rows, no slices or slices too short for a subsampled plane
+// describes pixels that no block decodes, and a decoder must not report
+// them as decoded.
+bool BlocksCoverPlanes(const ImgProcBackend& backend, const StreamHeader& header,
+                       size_t blockCount) {
+    if (header.width <= 0 || header.height <= 0 || header.sliceHeight <= 0) return false;
+    const int64_t slices =
+        (int64_t{header.height} + header.sliceHeight - 1) / int64_t{header.sliceHeight};
+    const int32_t planes = backend.NumPlanes();
+    if (static_cast<uint64_t>(slices) * static_cast<uint64_t>(planes) != blockCount) return false;
+    for (int32_t plane = 0; plane < planes; ++plane) {
+        if (int64_t{backend.PlaneHeight(plane, header.sliceHeight)} * slices <
+            backend.PlaneHeight(plane, header.height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t Tervolin::Decompress(CompressInfo& info) {
+    using namespace frame_reader;
+    if (!info.header || !info.route.frontend || !info.route.backend) return kStreamMismatch;
+    const StreamHeader& stream = *info.header;
+    if (!CheckPlanes(info.planes, info.pixelFormat, stream.width, stream.height)) {
+        return kPlanesMismatch;
+    }
+    if (!info.data) return kCorrupt;
+    const uint64_t size = info.dataSize;
+    uint64_t dataStart = 0;
+    Result result = LocateDataPart(info.data, size, stream, &dataStart);
+    if (result != kOk) return result;
+    const ImgProcBackend& backend = *info.route.backend;
+    if (!BlocksCoverPlanes(backend, stream, blocks.size())) return kCorrupt;
+
+    const int entropyMode = stream_header::EntropyMode(stream);
+    const int symbols = 1 << backend.BitsPerSample();
+    result = ReadBlocks(info.data, size, dataStart, entropyMode, symbols, blocks, frameTables);
+    if (result != kOk) return result;
+
+    if (entropyMode == stream_header::kEntropyFrameTables) {
+        try {
+            EnsureHuffCoders(frameTables.count, backend.BitsPerSample());
+        } catch (const std::bad_alloc&) {
+            return kOutOfMemory;
+        }
+        if (!LoadFrameCoderTables()) return kCorrupt;
+    }
+    // A coded block needs a coder that holds a code of this stream; a raw
+    // block needs none.
+    for (const BlockState& block : blocks) {
+        if (!HasSamples(block) || (block.flags & kBlockRaw)) continue;
+        if (block.coder < 0 || static_cast<size_t>(block.coder) >= coderDecodable.size() ||
+            !coderDecodable[static_cast<size_t>(block.coder)]) {
+            return kCorrupt;
+        }
+    }
+
+    if (!PrepareFrontendPlanes(info)) return kPlanesMismatch;
+    if (!PrepareWorkBuffers(info)) return kOutOfMemory;
+    return DecompressBlocks(info) ? kOk : kCorrupt;
+}
+
+bool Tervolin::LoadFrameCoderTables() {
+    const int32_t count = frameTables.count;
+    coderDecodable.reserve(255);  // the most coders a frame can name
+    coderDecodable.assign(coders.size(), 0);
+    const size_t symbols = count > 0 ? frameTables.lengths.size() / static_cast<size_t>(count) : 0;
+    std::atomic<bool> accepted{true};
+    auto build = [&](int coder, int thread) {
+        ScopedTiming timing(profileSections[kProfileHuffInitDecompress], thread);
+        if (!LoadCoderTable(coder, frameTables.lengths.data() + coder * symbols, false)) {
+            accepted.store(false, std::memory_order_relaxed);
+        }
+    };
+    auto work = threading::MakeWork(count, build);
+    workers.Run(&work);
+    return accepted.load(std::memory_order_relaxed);
+}
+
+bool Tervolin::LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly) {
+    HuffCoder* coder = coders[static_cast<size_t>(index)].get();
+    const bool built = coder && coder->InitFromCodeLengths(coder->symbolCount, lengths, encodeOnly);
+    coderDecodable[static_cast<size_t>(index)] = built && !encodeOnly;
+    return built;
+}
+
+bool Tervolin::DecompressBlocks(CompressInfo& info) {
+    const StreamHeader& header = *info.header;
+    ImgProcConverter* converter = info.route.converter;
+    SliceJobList jobs;
+    jobs.Append(kSliceDecode);
+    if (converter) {
+        jobs.AppendConverterPasses(*converter, header.height, header.sliceHeight,
+                                   IsInterlaced(header));
+    }
+    jobs.Append(kSliceJoin);
+
+    const WorkBuffer& decoded = converter ? converterBuffer : frontendBuffer;
+    const int32_t planes = info.route.backend->NumPlanes();
+    const int32_t slices = static_cast<int32_t>(blocks.size() / static_cast<size_t>(planes));
+    std::atomic<bool> corrupt{false};
+    for (int32_t stage = 0; stage < jobs.StageCount(); ++stage) {
+        auto slice = [&](int s, int thread) {
+            for (const SliceJob& job : jobs) {
+                if (job.stage != stage) continue;
+                switch (job.kind) {
+                    case kSliceDecode:
+                        for (int32_t p = 0; p < planes; ++p) {
+                            bool intact;
+                            {
+                                ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
+                                intact = DecodeBlock(info, p, s, decoded);
+                            }
+                            if (!intact) {
+                                corrupt.store(true, std::memory_order_relaxed);
+                                return;
+                            }
+                            ScopedTiming timing(profileSections[kProfileUnpredict], thread);
+                            UnpredictBlock(info, p, s, decoded);
+                        }
+                        break;
+                    case kSliceConvert: {
+                        ScopedTiming timing(profileSections[kProfileConvert], thread);
+                        ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
+                        break;
+                    }
+                    case kSliceJoin: {
+                        ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
+                        SplitJoinSlice(info, s);
+                        break;
+                    }
+                    default:
+                        break;
+                }
+            }
+        };
+        auto work = threading::MakeWork(slices, slice);
+        workers.Run(&work);
+        // Later stages would only spread a corrupt block's rows.
+        if (corrupt.load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+}
+
+bool Tervolin::DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {
+    const int32_t slices = static_cast<int32_t>(blocks.size()) / info.route.backend->NumPlanes();
+    const BlockState& block = blocks[static_cast<size_t>(plane) * slices + slice];
+    if (!frame_reader::HasSamples(block)) return true;
+    const PlaneInfo& target = decoded.planes[plane];
+    uint8_t* row = target.data + static_cast<intptr_t>(block.firstRow) * target.pitch;
+    const uint8_t* payload = block.compressedData + 2;
+    const uint32_t rowBytes =
+        static_cast<uint32_t>(block.width) * info.route.backend->BytesPerSample();
+    const bool contiguous = static_cast<int64_t>(target.pitch) == rowBytes;
+
+    if (block.flags & frame_reader::kBlockRaw) {
+        // The reader has checked that the payload holds every sample.
+        if (contiguous) {
+            std::memcpy(row, payload, static_cast<size_t>(rowBytes) * block.rows);
+        } else {
+            for (int32_t y = 0; y < block.rows; ++y, row += target.pitch, payload += rowBytes)
+                std::memcpy(row, payload, rowBytes);
+        }
+        DebugLog("Entropy decode skipped (cplane: %d, cplane blockId: %d)\n", plane, slice);
+        return true;
+    }
+
+    const HuffCoder& coder = *coders[static_cast<size_t>(block.coder)];
+    BitReader reader;
+    InitBitStream(reader, payload, block.compressedSize - 2);
+    if (contiguous) {
+        coder.DecodeSymbols(reader, row, rowBytes * static_cast<uint32_t>(block.rows));
+    } else {
+        for (int32_t y = 0; y < block.rows && !reader.corrupt; ++y, row += target.pitch)
+            coder.DecodeSymbols(reader, row, rowBytes);
+    }
+    return !reader.corrupt;
+}
+
+void Tervolin::UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {
+    const ImgProcBackend& backend = *info.route.backend;
+    const int32_t slices = static_cast<int32_t>(blocks.size()) / backend.NumPlanes();
+    const BlockState& block = blocks[static_cast<size_t>(plane) * slices + slice];
+    if (!frame_reader::HasSamples(block)) return;
+    const PlaneInfo& target = decoded.planes[plane];
+    const PlaneRef rows{target.data + static_cast<intptr_t>(block.firstRow) * target.pitch,
+                        target.pitch};
+    if (!IsInterlaced(*info.header)) {
+        backend.Unpredict(rows, block.width, block.rows, block.predictor);
+        return;
+    }
+    // Each field is a block of its own; an odd last row belongs to neither.
+    const int32_t fieldRows = block.rows / 2;
+    if (fieldRows == 0) return;
+    backend.Unpredict({rows.data, 2 * rows.pitch}, block.width, fieldRows, block.predictor);
+    backend.Unpredict({rows.data + rows.pitch, 2 * rows.pitch}, block.width, fieldRows,
+                      block.predictor);
+}
