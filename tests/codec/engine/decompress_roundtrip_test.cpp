@@ -55,8 +55,8 @@ std::vector<uint8_t> CompressPicture(const RouteCase& route, const StreamHeader&
     Tervolin::CompressInfo info;
     const std::vector<uint8_t> headerBytes = HeaderBytes(header);
     if (!engine.BeginCompress(info, headerBytes.data(), route.pixelFormat)) return {};
-    CallerFrame in = MakeCallerFrame(*route.layout, pic.width, pic.height, extraPitch,
-                                     route.chromaSwapped);
+    CallerFrame in =
+        MakeCallerFrame(*route.layout, pic.width, pic.height, extraPitch, route.chromaSwapped);
     Fill(in, pic);
     size_t samples = 0;
     for (const auto& plane : pic.planes)
@@ -83,15 +83,14 @@ TEST(DecompressRoundTrip, EveryPlanarRouteSizeAndThreadCount) {
                 if (interlaced && size.height % (route.layout == &k420 ? 4 : 2) != 0) continue;
                 for (int threads : {1, 8}) {
                     SCOPED_TRACE(std::string(route.name) + " " + std::to_string(size.width) + "x" +
-                                 std::to_string(size.height) +
-                                 (interlaced ? " interlaced" : "") + " threads " +
-                                 std::to_string(threads));
+                                 std::to_string(size.height) + (interlaced ? " interlaced" : "") +
+                                 " threads " + std::to_string(threads));
                     const StreamHeader header = MakeHeader(route.compressedFormat, size.width,
                                                            size.height, 28, 2, interlaced);
                     const Picture pic =
                         MakePicture(*route.layout, size.width, size.height, size.width + threads);
-                    const std::vector<uint8_t> frame = CompressPicture(route, header, pic, threads,
-                                                                       size.width % 7 + 1);
+                    const std::vector<uint8_t> frame =
+                        CompressPicture(route, header, pic, threads, size.width % 7 + 1);
                     ASSERT_FALSE(frame.empty());
 
                     Decoder decoder(threads);
