@@ -135,6 +135,7 @@ bool Tervolin::PrepareStream(CompressInfo& info) {
     const int entropy = stream_header::EntropyMode(*info.header);
     const int planes = info.route.backend->NumPlanes();
     const int bits = info.route.backend->BitsPerSample();
+    coderDecodable.clear();  // no coder holds a code of this stream yet
     if (entropy == stream_header::kEntropyHeaderTables) {
         LoadHeaderCodeTables(info);
     } else if (entropy == stream_header::kEntropyFrameTables && info.compressing) {
@@ -178,12 +179,9 @@ void Tervolin::LoadHeaderCodeTables(const CompressInfo& info) {
         remaining -= used;
     }
     EnsureHuffCoders(planes, bits);
-    for (int plane = 0; plane < planes && plane < static_cast<int>(coders.size()); ++plane) {
-        if (coders[plane]) {
-            coders[plane]->InitFromCodeLengths(
-                symbols, &lengths[static_cast<size_t>(plane) * symbols], info.compressing);
-        }
-    }
+    coderDecodable.assign(coders.size(), 0);
+    for (int plane = 0; plane < planes && plane < static_cast<int>(coders.size()); ++plane)
+        LoadCoderTable(plane, &lengths[static_cast<size_t>(plane) * symbols], info.compressing);
 }
 
 bool Tervolin::AllocateBuffers(CompressInfo& info) {

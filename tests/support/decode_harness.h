@@ -36,8 +36,8 @@ inline CallerFrame MakeCallerFrame(const ImgProcBackend& layout, int width, int 
         const size_t size = h > 0 ? static_cast<size_t>(h - 1) * pitch + w : 0;
         frame.storage.emplace_back(new uint8_t[size ? size : 1]);
         std::memset(frame.storage.back().get(), fill, size ? size : 1);
-        frame.planes[i] = PlaneInfo{frame.storage.back().get(), pitch, static_cast<int32_t>(size),
-                                    false};
+        frame.planes[i] =
+            PlaneInfo{frame.storage.back().get(), pitch, static_cast<int32_t>(size), false};
         frame.widths.push_back(w);
         frame.heights.push_back(h);
     }
@@ -61,7 +61,9 @@ inline bool Holds(const CallerFrame& frame, const Picture& pic) {
 
 class Decoder {
 public:
-    explicit Decoder(int threads = 1) : engine(true, true) { engine.SetThreadCount(threads); }
+    explicit Decoder(int threads = 1) : engine(true, true) {
+        engine.workers.SetThreadCount(threads);
+    }
 
     bool Begin(const std::vector<uint8_t>& header, int pixelFormat) {
         return engine.BeginDecompress(info, header.data(), static_cast<uint32_t>(header.size()),

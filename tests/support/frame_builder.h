@@ -3,6 +3,7 @@
 // that they do not depend on the engine's writer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,11 +34,18 @@ inline StreamHeader MakeHeader(int compressedFormat, int width, int height, int 
 }
 
 // The header's bytes followed by `tables`, with `length` set to the total.
-inline std::vector<uint8_t> HeaderBytes(StreamHeader h, const std::vector<uint8_t>& tables = {}) {
+inline std::vector<uint8_t> HeaderBytes(StreamHeader h, const std::vector<uint8_t>& tables) {
     h.length = static_cast<uint32_t>(32 + tables.size());
+    std::vector<uint8_t> bytes(tables.size() + 32);
+    std::memcpy(bytes.data(), &h, 32);
+    if (!tables.empty()) std::memcpy(bytes.data() + 32, tables.data(), tables.size());
+    return bytes;
+}
+
+inline std::vector<uint8_t> HeaderBytes(StreamHeader h) {
+    h.length = 32;
     std::vector<uint8_t> bytes(32);
     std::memcpy(bytes.data(), &h, 32);
-    bytes.insert(bytes.end(), tables.begin(), tables.end());
     return bytes;
 }
 
@@ -168,7 +176,8 @@ struct BlockChoice {
 
 // The blocks of a picture, plane by plane and slice by slice, as the stream
 // geometry cuts it; each block's residuals are coded with one code per plane
-// built from the plane's counts, or stored raw. `choose` picks per block
+// built from the plane's counts, or stored raw (a raw block holds residuals
+// too: the decoder reconstructs it like a coded one). `choose` picks per block
 // (plane, slice).
 template <typename Choose>
 Frame EncodePicture(const ImgProcBackend& layout, const Picture& pic, int sliceHeight,
@@ -190,7 +199,7 @@ Frame EncodePicture(const ImgProcBackend& layout, const Picture& pic, int sliceH
             std::vector<uint8_t> block(
                 pic.planes[p].begin() + static_cast<ptrdiff_t>(first) * w,
                 pic.planes[p].begin() + static_cast<ptrdiff_t>(first + std::max(rows, 0)) * w);
-            if (!choice.raw && rows > 0 && w > 0) {
+            if (rows > 0 && w > 0) {
                 if (!interlaced) {
                     layout.PredictInPlace({block.data(), w}, w, rows, choice.predictor);
                 } else if (rows / 2 > 0) {

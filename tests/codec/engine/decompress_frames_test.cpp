@@ -72,23 +72,23 @@ TEST(DecompressFrames, HandAssembledFramesDecodeToTheirPictures) {
         for (const Geometry& g : geometries) {
             for (int threads : {1, 3}) {
                 SCOPED_TRACE(std::string(route.name) + " " + std::to_string(g.width) + "x" +
-                             std::to_string(g.height) + " slice " +
-                             std::to_string(g.sliceHeight) + (g.interlaced ? " interlaced" : "") +
-                             " threads " + std::to_string(threads));
-                const Assembled a =
-                    AssembleStream(route, g.width, g.height, g.sliceHeight, g.interlaced, MixedChoice);
+                             std::to_string(g.height) + " slice " + std::to_string(g.sliceHeight) +
+                             (g.interlaced ? " interlaced" : "") + " threads " +
+                             std::to_string(threads));
+                const Assembled a = AssembleStream(route, g.width, g.height, g.sliceHeight,
+                                                   g.interlaced, MixedChoice);
                 Decoder decoder(threads);
                 ASSERT_TRUE(decoder.Begin(HeaderBytes(a.header), route.pixelFormat));
-                CallerFrame out = MakeCallerFrame(*route.layout, g.width, g.height, 3,
-                                                  route.chromaSwapped);
+                CallerFrame out =
+                    MakeCallerFrame(*route.layout, g.width, g.height, 3, route.chromaSwapped);
                 ASSERT_EQ(decoder.Decode(Assemble(a.frame), out), 0);
                 EXPECT_TRUE(Holds(out, a.picture));
 
                 // The same frame without its header copy.
                 Frame bare = a.frame;
                 bare.headerCopy = false;
-                CallerFrame out2 = MakeCallerFrame(*route.layout, g.width, g.height, 0,
-                                                   route.chromaSwapped);
+                CallerFrame out2 =
+                    MakeCallerFrame(*route.layout, g.width, g.height, 0, route.chromaSwapped);
                 ASSERT_EQ(decoder.Decode(Assemble(bare), out2), 0);
                 EXPECT_TRUE(Holds(out2, a.picture));
             }
@@ -133,8 +133,9 @@ std::vector<uint8_t> HeaderTables(const Frame& f, size_t planes) {
 }
 
 Assembled HeaderTableStream(int entropyMode, uint8_t version = 7) {
-    Assembled a = AssembleStream(kRoutes[0], 16, 30, 28, false,
-                                 [](int, int s) { return BlockChoice{false, kPredictorBytes[s]}; });
+    Assembled a = AssembleStream(kRoutes[0], 16, 30, 28, false, [](int, int s) {
+        return BlockChoice{false, kPredictorBytes[s]};
+    });
     a.header.version = version;
     a.header.flags = version >= 7 ? (static_cast<uint32_t>(entropyMode) << 20) : 0;
     a.frame.header = a.header;
@@ -205,15 +206,18 @@ TEST(DecompressFrames, UnknownEntropyModeDecodesRawBlocksOnly) {
     ASSERT_EQ(decoder.Decode(Assemble(before.frame), scratch), 0);
 
     for (bool raw : {false, true}) {
-        Assembled a = AssembleStream(kRoutes[4], 16, 30, 28, false,
-                                     [&](int, int) { return BlockChoice{raw, 3}; });
+        Assembled a = AssembleStream(kRoutes[4], 16, 30, 28, false, [&](int, int) {
+            return BlockChoice{raw, 3};
+        });
         a.header.flags = 3u << 20;
         a.frame.header = a.header;
         a.frame.coderSection = false;
         ASSERT_TRUE(decoder.Begin(HeaderBytes(a.header), TERVOLIN_Y8));
         CallerFrame out = MakeCallerFrame(k400, 16, 30, 0, false);
         EXPECT_EQ(decoder.Decode(Assemble(a.frame), out), raw ? 0 : -3);
-        if (raw) EXPECT_TRUE(Holds(out, a.picture));
+        if (raw) {
+            EXPECT_TRUE(Holds(out, a.picture));
+        }
     }
 }
 
@@ -245,8 +249,8 @@ TEST(DecompressFrames, CorruptCodes) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"incomplete code, valid stream", incomplete, Encode(incomplete, std::vector<uint8_t>(32, 5)),
-         0},
+        {"incomplete code, valid stream", incomplete,
+         Encode(incomplete, std::vector<uint8_t>(32, 5)), 0},
         {"incomplete code, no code", incomplete, std::vector<uint8_t>(48, 0xff), -3},
         {"length 0", withZero, std::vector<uint8_t>(32, 1), -3},
         {"length 13", with13, std::vector<uint8_t>(32, 1), -3},
@@ -318,13 +322,13 @@ TEST(DecompressFrames, HostileStreamGeometry) {
     struct Case {
         int width, height, sliceHeight;
     };
-    const Case cases[] = {{0, 30, 28},  {6, 0, 28},   {6, -30, 28}, {-6, 30, 28},
-                          {6, 30, 0},   {6, 30, -28}, {6, 30, 1},   {6, 30, 3}};
+    const Case cases[] = {{0, 30, 28}, {6, 0, 28},   {6, -30, 28}, {-6, 30, 28},
+                          {6, 30, 0},  {6, 30, -28}, {6, 30, 1},   {6, 30, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " slice " +
                      std::to_string(c.sliceHeight));
-        const StreamHeader header = MakeHeader(TERVOLIN_COMP_YUV420, c.width, c.height,
-                                               c.sliceHeight);
+        const StreamHeader header =
+            MakeHeader(TERVOLIN_COMP_YUV420, c.width, c.height, c.sliceHeight);
         Decoder decoder;
         if (!decoder.Begin(HeaderBytes(header), TERVOLIN_I420)) continue;
         CallerFrame out = MakeCallerFrame(k420, 6, 30, 0, false);
@@ -367,7 +371,10 @@ TEST(DecompressFrames, MutatedFrames) {
         const size_t blocks = a.frame.blocks.size();
         Decoder decoder(s + 1);
         ASSERT_TRUE(decoder.Begin(HeaderBytes(a.header), pixelFormats[s]));
-        CallerFrame out = MakeCallerFrame(*kRoutes[s == 0 ? 0 : s == 1 ? 3 : 4].layout,
+        CallerFrame out = MakeCallerFrame(*kRoutes[s == 0   ? 0
+                                                   : s == 1 ? 3
+                                                            : 4]
+                                               .layout,
                                           a.header.width, a.header.height, 1, swapped[s]);
         for (int i = 0; i < 1200; ++i) {
             std::vector<uint8_t> frame = good;
@@ -381,7 +388,8 @@ TEST(DecompressFrames, MutatedFrames) {
                     break;
                 case 2: {
                     const uint32_t old = GetOffset(frame, 32, rng() % blocks);
-                    const uint32_t choices[] = {rng(), old + rng() % 16 - 8,
+                    const uint32_t choices[] = {static_cast<uint32_t>(rng()),
+                                                static_cast<uint32_t>(old + rng() % 16 - 8),
                                                 static_cast<uint32_t>(frame.size()), 0};
                     SetOffset(frame, 32, rng() % blocks, choices[rng() % 4]);
                     break;

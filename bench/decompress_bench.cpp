@@ -1,0 +1,108 @@
+// Decompression of 1920 x 1080 natural frames (I444 and YV12) on 1 and 8
+// threads. Each run first checks that the frame decodes to the picture it
+// was compressed from.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/img_proc_backend.h"
+#include "engine/tervolin.h"
+#include "support/frame_builder.h"
+#include "support/natural_image.h"
+#include "tervolin.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+struct Layout {
+    int pixelFormat;
+    int compressedFormat;
+    const ImgProcBackend* backend;
+};
+
+const Backend8_444 k444;
+const Backend8_420 k420;
+
+// A frame's planes in one buffer each, tightly packed.
+struct Planes {
+    std::vector<std::vector<uint8_t>> data;
+    PlaneInfo info[4];
+};
+
+Planes MakePlanes(const ImgProcBackend& backend, bool fill) {
+    Planes planes;
+    for (int p = 0; p < backend.NumPlanes(); ++p) {
+        const int w = backend.PlaneWidth(p, kWidth), h = backend.PlaneHeight(p, kHeight);
+        planes.data.emplace_back(static_cast<size_t>(w) * h);
+        if (fill) {
+            natural_image::FillPlane(planes.data.back().data(), w, w, h, static_cast<uint32_t>(p),
+                                     kWidth / w);
+        }
+        planes.info[p] = PlaneInfo{planes.data.back().data(), w, w * h, false};
+    }
+    return planes;
+}
+
+void BM_Decompress(benchmark::State& state, Layout layout) {
+    const int threads = static_cast<int>(state.range(0));
+    const StreamHeader header = test_frames::MakeHeader(layout.compressedFormat, kWidth, kHeight);
+    const std::vector<uint8_t> headerBytes = test_frames::HeaderBytes(header);
+
+    Tervolin encoder(true, true);
+    Tervolin::CompressInfo encodeInfo;
+    const Planes source = MakePlanes(*layout.backend, true);
+    std::vector<uint8_t> frame(262144 + 3 * static_cast<size_t>(kWidth) * kHeight);
+    if (!encoder.BeginCompress(encodeInfo, headerBytes.data(), layout.pixelFormat)) {
+        state.SkipWithError("no compression stream");
+        return;
+    }
+    encodeInfo.data = frame.data();
+    std::memcpy(encodeInfo.planes, source.info, sizeof source.info);
+    const int32_t size = encoder.Compress(encodeInfo);
+    if (size <= 0) {
+        state.SkipWithError("compression failed");
+        return;
+    }
+
+    Tervolin decoder(true, true);
+    decoder.workers.SetThreadCount(threads);
+    Tervolin::CompressInfo info;
+    if (!decoder.BeginDecompress(info, headerBytes.data(), 32, layout.pixelFormat)) {
+        state.SkipWithError("no decompression stream");
+        return;
+    }
+    Planes out = MakePlanes(*layout.backend, false);
+    info.data = frame.data();
+    info.dataSize = static_cast<uint32_t>(size);
+    std::memcpy(info.planes, out.info, sizeof out.info);
+    if (decoder.Decompress(info) != 0 || out.data != source.data) {
+        state.SkipWithError("the round trip is not exact");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decoder.Decompress(info));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ratio"] =
+        static_cast<double>(size) /
+        static_cast<double>(kWidth * kHeight * (layout.backend == &k444 ? 3 : 1.5));
+}
+
+BENCHMARK_CAPTURE(BM_Decompress, I444, Layout{TERVOLIN_I444, TERVOLIN_COMP_YUV444, &k444})
+    ->Arg(1)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decompress, YV12, Layout{TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &k420})
+    ->Arg(1)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
