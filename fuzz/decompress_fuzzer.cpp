@@ -9,22 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "decompress_streams.h"
+
 namespace {
-
-struct StreamConfig {
-    int32_t format;
-    int32_t width;
-    int32_t height;
-    bool interlaced;
-    int32_t threads;
-};
-
-constexpr StreamConfig kStreams[] = {
-    {TERVOLIN_I420, 64, 60, false, 1}, {TERVOLIN_YV12, 32, 96, true, 3},
-    {TERVOLIN_I444, 20, 30, false, 2}, {TERVOLIN_YV24, 8, 8, true, 1},
-    {TERVOLIN_Y8, 70, 29, false, 4},   {TERVOLIN_Y8, 4, 4, false, 1},
-};
-constexpr int kStreamCount = sizeof kStreams / sizeof kStreams[0];
 
 struct Stream {
     int32_t handle = 0;
@@ -40,20 +27,14 @@ void Fail() {
 // the library's own compression begin.
 std::vector<Stream>& Streams() {
     static std::vector<Stream>* streams = [] {
-        auto* all = new std::vector<Stream>(kStreamCount);
+        auto* all = new std::vector<Stream>(kFuzzStreamCount);
         tervolin_library_init();
         int32_t writer = 0;
         if (tervolin_open(&writer) != TERVOLIN_OK) Fail();
-        for (int i = 0; i < kStreamCount; ++i) {
-            const StreamConfig& config = kStreams[i];
+        for (int i = 0; i < kFuzzStreamCount; ++i) {
+            const FuzzStream& config = kFuzzStreams[i];
             Stream& stream = (*all)[static_cast<size_t>(i)];
-            TervolinFrameTypeEx in = {};
-            in.width = config.width;
-            in.height = config.height;
-            in.format = TERVOLIN_EXTENDED;
-            in.version = 1;
-            in.ex_format = config.format;
-            in.interlace = config.interlaced ? 1 : 0;
+            TervolinFrameTypeEx in = FuzzStreamSource(config);
             const void* header = nullptr;
             int32_t headerSize = 0;
             if (tervolin_compress_begin(writer, reinterpret_cast<TervolinFrameType*>(&in), nullptr,
@@ -87,7 +68,7 @@ std::vector<Stream>& Streams() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    Stream& stream = Streams()[data[0] % kStreamCount];
+    Stream& stream = Streams()[data[0] % kFuzzStreamCount];
     const TervolinResult result = tervolin_decompress(
         stream.handle, data + 1, static_cast<int32_t>(size - 1), &stream.planes);
     if (result != TERVOLIN_OK && result != TERVOLIN_FRAME_TYPE_MISMATCH &&

@@ -10,20 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "decompress_streams.h"
+
 namespace {
-
-struct StreamConfig {
-    int32_t format;
-    int32_t width;
-    int32_t height;
-    bool interlaced;
-};
-
-// Must match decompress_fuzzer.cpp, in order.
-constexpr StreamConfig kStreams[] = {
-    {TERVOLIN_I420, 64, 60, false}, {TERVOLIN_YV12, 32, 96, true}, {TERVOLIN_I444, 20, 30, false},
-    {TERVOLIN_YV24, 8, 8, true},    {TERVOLIN_Y8, 70, 29, false},  {TERVOLIN_Y8, 4, 4, false},
-};
 
 uint8_t Sample(int content, int x, int y, int plane, uint32_t* noise) {
     *noise = *noise * 1103515245u + 12345u;
@@ -49,15 +38,9 @@ int main(int argc, char** argv) {
     int32_t handle = 0;
     tervolin_open(&handle);
     int written = 0;
-    for (int s = 0; s < static_cast<int>(sizeof kStreams / sizeof kStreams[0]); ++s) {
-        const StreamConfig& config = kStreams[s];
-        TervolinFrameTypeEx in = {};
-        in.width = config.width;
-        in.height = config.height;
-        in.format = TERVOLIN_EXTENDED;
-        in.version = 1;
-        in.ex_format = config.format;
-        in.interlace = config.interlaced ? 1 : 0;
+    for (int s = 0; s < kFuzzStreamCount; ++s) {
+        const FuzzStream& config = kFuzzStreams[s];
+        TervolinFrameTypeEx in = FuzzStreamSource(config);
         int32_t maxFrameSize = 0;
         if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr,
                                     nullptr, nullptr, &maxFrameSize) != TERVOLIN_OK) {

@@ -44,6 +44,20 @@ int32_t OrDefault(int32_t value, int32_t fallback) {
     return value != 0 ? value : fallback;
 }
 
+// The colour space and range the other side of a stream gets when the caller
+// left them 0: the known side's within one family, else BT.709 and the
+// family's usual range. Interlacing always follows the known side.
+void ResolveOptions(const FrameTypeValues& known, bool knownYuv, bool otherYuv,
+                    FrameTypeValues* other) {
+    const bool sameFamily = knownYuv == otherYuv;
+    other->colorSpace =
+        OrDefault(other->colorSpace, sameFamily ? known.colorSpace : TERVOLIN_BT709);
+    other->range = OrDefault(other->range, sameFamily ? known.range
+                                           : otherYuv ? TERVOLIN_RANGE_LIMITED
+                                                      : TERVOLIN_RANGE_FULL);
+    other->interlace = known.interlace;
+}
+
 TervolinResult SetParamValue(CodecInstance& instance, int32_t id, int32_t value) {
     switch (id) {
         case TERVOLIN_ENABLE_8BIT_ROUTES:
@@ -99,12 +113,7 @@ TervolinResult QueryCompress(CodecInstance& instance, const TervolinFrameType* i
         target.format = engine.DefaultCounterpartFormat(source.format);
     }
     const bool targetYuv = IsYuvFamily(target.format);
-    const bool sameFamily = sourceYuv == targetYuv;
-    target.colorSpace = OrDefault(target.colorSpace, sameFamily ? source.colorSpace : 2);
-    target.range = OrDefault(target.range, sameFamily  ? source.range
-                                           : targetYuv ? TERVOLIN_RANGE_LIMITED
-                                                       : TERVOLIN_RANGE_FULL);
-    target.interlace = source.interlace;
+    ResolveOptions(source, sourceYuv, targetYuv, &target);
     if (TervolinResult r = CheckFrameTypeOptions(engine, target)) return r;
     // Flip and the 16-bit limit are options of the source, never the target.
     if (target.flags & TERVOLIN_FLAG_FLIP) return TERVOLIN_FLIP_NOT_SUPPORTED;
@@ -184,12 +193,7 @@ TervolinResult QueryDecompress(CodecInstance& instance, const void* header, int3
         output.format = engine.DefaultOutputFormat(stream);
     }
     const bool outputYuv = IsYuvFamily(engine.NativeCompressedFormat(output.format));
-    const bool sameFamily = streamYuv == outputYuv;
-    output.colorSpace = OrDefault(output.colorSpace, sameFamily ? streamType.colorSpace : 2);
-    output.range = OrDefault(output.range, sameFamily  ? streamType.range
-                                           : outputYuv ? TERVOLIN_RANGE_LIMITED
-                                                       : TERVOLIN_RANGE_FULL);
-    output.interlace = streamType.interlace;
+    ResolveOptions(streamType, streamYuv, outputYuv, &output);
     if (TervolinResult r = CheckFrameTypeOptions(engine, output)) return r;
 
     const bool flip = (output.flags & TERVOLIN_FLAG_FLIP) != 0;
