@@ -96,6 +96,7 @@ struct Stream {
     Tervolin::CompressInfo info;
     std::vector<uint8_t> header;
     bool interlaced = false;
+    int32_t maxFrameSize = 0;
 
     Stream(const Format& f, int32_t w, int32_t h, int threads, int predictionMode = 4,
            uint32_t extraFlags = 0) {
@@ -108,7 +109,13 @@ struct Stream {
         fields.flags |= extraFlags;
         interlaced = (extraFlags & stream_header::kFlagInterlaced) != 0;
         header = MakeHeader(fields);
+        // The header the engine writes for its configuration is this one.
+        engine->interlaced = interlaced ? 1 : 0;
+        std::vector<uint8_t> written(32);
+        EXPECT_TRUE(engine->WriteStreamHeader(written.data(), f.pixel, w, h, f.compressed));
+        EXPECT_EQ(written, header);
         EXPECT_TRUE(engine->BeginCompress(info, header.data(), f.pixel));
+        maxFrameSize = engine->MaxFrameSize(f.pixel, w, h, f.compressed);
     }
 
     // Compresses into a buffer of the frame bound; returns the frame (empty
@@ -149,6 +156,7 @@ frame_parser::Frame CheckFrame(Stream& stream, Picture& picture,
     const size_t blockCount = static_cast<size_t>(f.planes) * slices;
     frame_parser::Frame parsed =
         frame_parser::Parse(frame.data(), frame.size(), stream.header, blockCount, true);
+    EXPECT_EQ(stream.maxFrameSize, static_cast<int32_t>(FrameBound(picture)));
     EXPECT_LE(frame.size(), FrameBound(picture));
     EXPECT_EQ(parsed.coderCount, f.planes);
     if (parsed.blocks.size() != blockCount || parsed.coderCount != f.planes) {
