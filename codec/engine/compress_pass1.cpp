@@ -23,15 +23,6 @@ uint8_t* AlignUp(uint8_t* p, uintptr_t alignment) {
     return p + ((alignment - address % alignment) % alignment);
 }
 
-bool Interlaced(const StreamHeader& header) {
-    return (header.flags & stream_header::kFlagInterlaced) != 0;
-}
-
-int32_t SliceCount(const StreamHeader& header) {
-    return header.sliceHeight > 0 ? (header.height + header.sliceHeight - 1) / header.sliceHeight
-                                  : 0;
-}
-
 // The picture rows of a slice.
 RowBand SliceRows(const StreamHeader& header, int slice) {
     const int32_t first = slice * header.sliceHeight;
@@ -171,7 +162,7 @@ void Tervolin::CompressBlocksPass1(CompressInfo& info) {
     jobs.Append(kSliceSplit);
     if (converter) {
         jobs.AppendConverterPasses(*converter, header.height, header.sliceHeight,
-                                   Interlaced(header));
+                                   stream_header::IsInterlaced(header));
     }
     jobs.Append(kSlicePredict);
 
@@ -201,7 +192,7 @@ void Tervolin::CompressBlocksPass1(CompressInfo& info) {
                 }
             }
         };
-        auto work = threading::MakeWork(SliceCount(header), slice);
+        auto work = threading::MakeWork(stream_header::SliceCount(header), slice);
         workers.Run(&work);
     }
 }
@@ -259,7 +250,7 @@ void Tervolin::ConvertSlice(CompressInfo& info, const WorkBuffer& source,
     PlaneRefs(source, src);
     PlaneRefs(destination, dst);
     const RowBand rows = SliceRows(header, slice);
-    if (!Interlaced(header)) {
+    if (!stream_header::IsInterlaced(header)) {
         converter->Convert(src, dst, header.width, header.height, rows, pass);
         return;
     }
@@ -281,14 +272,15 @@ void Tervolin::PredictBlock(CompressInfo& info, int plane, int slice, const Work
                             int threadIndex) {
     const StreamHeader& header = *info.header;
     const ImgProcBackend& backend = *info.route.backend;
-    BlockState& block = blocks[static_cast<size_t>(plane) * SliceCount(header) + slice];
+    BlockState& block =
+        blocks[static_cast<size_t>(plane) * stream_header::SliceCount(header) + slice];
     block.flags = 0;
     const PlaneInfo& src = source.planes[plane];
     const PlaneInfo& residual = residualBuffer.planes[plane];
     const PlaneRef sourceRows{Offset(src.data, int64_t{src.pitch} * block.firstRow), src.pitch};
     const PlaneRef residualRows{Offset(residual.data, int64_t{residual.pitch} * block.firstRow),
                                 residual.pitch};
-    const bool interlaced = Interlaced(header);
+    const bool interlaced = stream_header::IsInterlaced(header);
     // A progressive block is one part; an interlaced block is two fields of
     // half its rows, each predicted on its own.
     const int parts = interlaced ? 2 : 1;

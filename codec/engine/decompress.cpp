@@ -23,10 +23,6 @@
 
 namespace {
 
-bool IsInterlaced(const StreamHeader& header) {
-    return (header.flags & stream_header::kFlagInterlaced) != 0;
-}
-
 // Whether the stream's blocks tile every plane of the back end: a header
 // with no rows, no slices or slices too short for a subsampled plane
 // describes pixels that no block decodes, and a decoder must not report
@@ -34,8 +30,7 @@ bool IsInterlaced(const StreamHeader& header) {
 bool BlocksCoverPlanes(const ImgProcBackend& backend, const StreamHeader& header,
                        size_t blockCount) {
     if (header.width <= 0 || header.height <= 0 || header.sliceHeight <= 0) return false;
-    const int64_t slices =
-        (int64_t{header.height} + header.sliceHeight - 1) / int64_t{header.sliceHeight};
+    const int64_t slices = stream_header::SliceCount(header);
     const int32_t planes = backend.NumPlanes();
     if (static_cast<uint64_t>(slices) * static_cast<uint64_t>(planes) != blockCount) return false;
     for (int32_t plane = 0; plane < planes; ++plane) {
@@ -123,7 +118,7 @@ bool Tervolin::DecompressBlocks(CompressInfo& info) {
     jobs.Append(kSliceDecode);
     if (converter) {
         jobs.AppendConverterPasses(*converter, header.height, header.sliceHeight,
-                                   IsInterlaced(header));
+                                   stream_header::IsInterlaced(header));
     }
     jobs.Append(kSliceJoin);
 
@@ -217,7 +212,7 @@ void Tervolin::UnpredictBlock(CompressInfo& info, int plane, int slice, const Wo
     const PlaneInfo& target = decoded.planes[plane];
     const PlaneRef rows{target.data + static_cast<intptr_t>(block.firstRow) * target.pitch,
                         target.pitch};
-    if (!IsInterlaced(*info.header)) {
+    if (!stream_header::IsInterlaced(*info.header)) {
         backend.Unpredict(rows, block.width, block.rows, block.predictor);
         return;
     }

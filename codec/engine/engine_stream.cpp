@@ -39,11 +39,6 @@ bool GeometryFits(const StreamHeader& header, const Route& route) {
     return total <= kMaxStreamPlaneBytes;
 }
 
-int32_t SliceCount(const StreamHeader& header) {
-    return header.sliceHeight > 0 ? (header.height + header.sliceHeight - 1) / header.sliceHeight
-                                  : 0;
-}
-
 }  // namespace
 
 bool ReserveWorkBuffer(WorkBuffer& buffer, uint64_t bytes) {
@@ -220,7 +215,7 @@ bool Tervolin::AllocateBuffers(CompressInfo& info) {
         if (!ReserveWorkBuffer(residualBuffer, need)) return false;
     }
 
-    const int32_t slices = SliceCount(header);
+    const int32_t slices = stream_header::SliceCount(header);
     blocks.clear();
     blocks.resize(static_cast<size_t>(planes) * static_cast<size_t>(slices));
     const int32_t symbols = 1 << backend.BitsPerSample();

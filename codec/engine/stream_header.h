@@ -87,6 +87,18 @@ inline bool HasMagic(const uint8_t* bytes) {
 // flags bit 0 before (set: per-frame tables).
 int EntropyMode(const StreamHeader& header);
 
+inline bool IsInterlaced(const StreamHeader& header) {
+    return (header.flags & kFlagInterlaced) != 0;
+}
+
+// Slices of ceil(height / sliceHeight); 0 for a slice height below 1. Any
+// int32 geometry gives an exact count.
+inline int32_t SliceCount(const StreamHeader& header) {
+    if (header.sliceHeight < 1 || header.height < 1) return 0;
+    return static_cast<int32_t>((int64_t{header.height} + header.sliceHeight - 1) /
+                                header.sliceHeight);
+}
+
 // The colour space as the routes see it: every value up to 2 counts as BT709
 // for the RGB family.
 int NormalizedColorSpace(const StreamHeader& header);

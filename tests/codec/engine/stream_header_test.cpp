@@ -120,3 +120,29 @@ TEST(CodeLengthTable, ReaderCutsLongRunsAndReportsShortInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StreamHeader, SliceCountForEveryGeometry) {
+    struct Case {
+        int32_t height, sliceHeight, slices;
+    };
+    const Case cases[] = {{1080, 28, 39},
+                          {28, 28, 1},
+                          {30, 28, 2},
+                          {1080, INT32_MAX, 1},
+                          {INT32_MAX, INT32_MAX, 1},
+                          {INT32_MAX, 1, INT32_MAX},
+                          {1080, 0, 0},
+                          {1080, -28, 0},
+                          {0, 28, 0},
+                          {-5, 28, 0}};
+    for (const Case& c : cases) {
+        StreamHeader header{};
+        header.height = c.height;
+        header.sliceHeight = c.sliceHeight;
+        EXPECT_EQ(stream_header::SliceCount(header), c.slices) << c.height << "/" << c.sliceHeight;
+    }
+}
+
+}  // namespace
