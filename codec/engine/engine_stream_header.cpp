@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int32_t kAny = 255;
+constexpr int64_t kBlocksAlwaysAllowed = 1024;
 
 }  // namespace
 
@@ -69,6 +70,12 @@ bool Tervolin::CanDecompress(const uint8_t* bytes, uint32_t length, int32_t outp
     if (header.width < 1 || header.height < 1) return false;
     if (header.width % unitX != 0 || header.height % unitY != 0) return false;
     if (header.sliceHeight % unitY != 0) return false;
+    // Each block costs the engine about a kilobyte of bookkeeping: a header
+    // may not make that outgrow the frame it describes (thin slices of a tall
+    // frame would otherwise ask for gigabytes).
+    const int64_t blocks =
+        int64_t{route->backend->NumPlanes()} * stream_header::SliceCount(header);
+    if (blocks > kBlocksAlwaysAllowed + int64_t{header.width} * header.height / 16) return false;
 
     return RouteSizesFit(*route, header.width, header.height) &&
            maxCodeLengths.Lookup(route->backend->BitsPerSample()) == header.maxCodeLength &&

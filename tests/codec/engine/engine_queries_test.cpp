@@ -178,6 +178,14 @@ TEST(EngineStreamHeader, CanDecompress) {
     header = good;
     header[11] = 3;
     EXPECT_FALSE(engine->CanDecompress(header.data(), 32, TERVOLIN_I420));
+    // Thin slices of a tall frame: more blocks than the pixels justify.
+    const std::vector<uint8_t> tall = Header(*engine, TERVOLIN_Y8, 4, 400000, TERVOLIN_ANY);
+    ASSERT_EQ(tall.size(), 32u);
+    EXPECT_TRUE(engine->CanDecompress(tall.data(), 32, TERVOLIN_Y8));
+    header = tall;
+    const uint32_t slice1 = 1;
+    std::memcpy(header.data() + 28, &slice1, 4);
+    EXPECT_FALSE(engine->CanDecompress(header.data(), 32, TERVOLIN_Y8));
     // Interlaced with a slice height of 30: fields of 4:2:0 need units of 4.
     header = good;
     const uint32_t interlacedFlags = 0x220002, slice30 = 30;
