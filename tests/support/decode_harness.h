@@ -3,6 +3,8 @@
 // write outside them; frames are decoded from exact-size copies too.
 #pragma once
 
+#include <tervolin.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +14,29 @@
 #include "support/frame_builder.h"
 
 namespace test_frames {
+
+// The planar and greyscale routes, with the layout of their compressed
+// planes and whether the caller's chroma planes come in V, U order.
+struct RouteCase {
+    const char* name;
+    int pixelFormat;
+    int compressedFormat;
+    const ImgProcBackend* layout;
+    bool chromaSwapped;
+};
+
+inline const Backend8_444 k444;
+inline const Backend8_420 k420;
+inline const Backend8_400 k400;
+
+inline const RouteCase kRoutes[] = {
+    {"I444", TERVOLIN_I444, TERVOLIN_COMP_YUV444, &k444, false},
+    {"YV24", TERVOLIN_YV24, TERVOLIN_COMP_YUV444, &k444, true},
+    {"I420", TERVOLIN_I420, TERVOLIN_COMP_YUV420, &k420, false},
+    {"YV12", TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &k420, true},
+    {"Y8", TERVOLIN_Y8, TERVOLIN_COMP_YUV400, &k400, false},
+};
+
 
 // Caller planes for a planar format: plane i of the caller holds work plane
 // `order[i]` of `layout`.

@@ -16,26 +16,6 @@ namespace {
 
 using namespace test_frames;
 
-struct RouteCase {
-    const char* name;
-    int pixelFormat;
-    int compressedFormat;
-    const ImgProcBackend* layout;
-    bool chromaSwapped;
-};
-
-const Backend8_444 k444;
-const Backend8_420 k420;
-const Backend8_400 k400;
-
-const RouteCase kRoutes[] = {
-    {"I444", TERVOLIN_I444, TERVOLIN_COMP_YUV444, &k444, false},
-    {"YV24", TERVOLIN_YV24, TERVOLIN_COMP_YUV444, &k444, true},
-    {"I420", TERVOLIN_I420, TERVOLIN_COMP_YUV420, &k420, false},
-    {"YV12", TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &k420, true},
-    {"Y8", TERVOLIN_Y8, TERVOLIN_COMP_YUV400, &k400, false},
-};
-
 // Predictor bytes 0, 4 and 255 are median too.
 constexpr uint8_t kPredictorBytes[] = {1, 2, 3, 0, 4, 255};
 
