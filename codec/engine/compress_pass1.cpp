@@ -158,43 +158,31 @@ bool Tervolin::LayoutResidualPlanes(const CompressInfo& info, const WorkBuffer& 
 void Tervolin::CompressBlocksPass1(CompressInfo& info) {
     const StreamHeader& header = *info.header;
     ImgProcConverter* converter = info.route.converter;
-    SliceJobList jobs;
-    jobs.Append(kSliceSplit);
-    if (converter) {
-        jobs.AppendConverterPasses(*converter, header.height, header.sliceHeight,
-                                   stream_header::IsInterlaced(header));
-    }
-    jobs.Append(kSlicePredict);
-
+    const SliceJobList jobs = FrameJobs(kSliceSplit, kSlicePredict, converter, header);
     const WorkBuffer& source = converter ? converterBuffer : frontendBuffer;
     const int32_t planes = info.route.backend->NumPlanes();
-    for (int32_t stage = 0; stage < jobs.StageCount(); ++stage) {
-        auto slice = [&](int s, int thread) {
-            for (const SliceJob& job : jobs) {
-                if (job.stage != stage) continue;
-                switch (job.kind) {
-                    case kSliceSplit: {
-                        ScopedTiming timing(profileSections[kProfileDecorrSplit], thread);
-                        SplitJoinSlice(info, s);
-                        break;
-                    }
-                    case kSliceConvert: {
-                        ScopedTiming timing(profileSections[kProfileConvert], thread);
-                        ConvertSlice(info, frontendBuffer, converterBuffer, job.param, s);
-                        break;
-                    }
-                    case kSlicePredict:
-                        for (int32_t p = 0; p < planes; ++p)
-                            PredictBlock(info, p, s, source, thread);
-                        break;
-                    default:
-                        break;
-                }
-            }
-        };
-        auto work = threading::MakeWork(stream_header::SliceCount(header), slice);
-        workers.Run(&work);
-    }
+    RunSliceStages(workers, jobs, stream_header::SliceCount(header),
+                   [&](const SliceJob& job, int s, int thread) {
+                       switch (job.kind) {
+                           case kSliceSplit: {
+                               ScopedTiming timing(profileSections[kProfileDecorrSplit], thread);
+                               SplitJoinSlice(info, s);
+                               break;
+                           }
+                           case kSliceConvert: {
+                               ScopedTiming timing(profileSections[kProfileConvert], thread);
+                               ConvertSlice(info, frontendBuffer, converterBuffer, job.param, s);
+                               break;
+                           }
+                           case kSlicePredict:
+                               for (int32_t p = 0; p < planes; ++p)
+                                   PredictBlock(info, p, s, source, thread);
+                               break;
+                           default:
+                               break;
+                       }
+                       return true;
+                   });
 }
 
 void Tervolin::SplitJoinSlice(CompressInfo& info, int slice) {

@@ -112,61 +112,42 @@ bool Tervolin::LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly
 }
 
 bool Tervolin::DecompressBlocks(CompressInfo& info) {
-    const StreamHeader& header = *info.header;
     ImgProcConverter* converter = info.route.converter;
-    SliceJobList jobs;
-    jobs.Append(kSliceDecode);
-    if (converter) {
-        jobs.AppendConverterPasses(*converter, header.height, header.sliceHeight,
-                                   stream_header::IsInterlaced(header));
-    }
-    jobs.Append(kSliceJoin);
-
+    const SliceJobList jobs = FrameJobs(kSliceDecode, kSliceJoin, converter, *info.header);
     const WorkBuffer& decoded = converter ? converterBuffer : frontendBuffer;
     const int32_t planes = info.route.backend->NumPlanes();
     const int32_t slices = static_cast<int32_t>(blocks.size() / static_cast<size_t>(planes));
-    std::atomic<bool> corrupt{false};
-    for (int32_t stage = 0; stage < jobs.StageCount(); ++stage) {
-        auto slice = [&](int s, int thread) {
-            for (const SliceJob& job : jobs) {
-                if (job.stage != stage) continue;
-                switch (job.kind) {
-                    case kSliceDecode:
-                        for (int32_t p = 0; p < planes; ++p) {
-                            bool intact;
-                            {
-                                ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
-                                intact = DecodeBlock(info, p, s, decoded);
-                            }
-                            if (!intact) {
-                                corrupt.store(true, std::memory_order_relaxed);
-                                return;
-                            }
-                            ScopedTiming timing(profileSections[kProfileUnpredict], thread);
-                            UnpredictBlock(info, p, s, decoded);
-                        }
-                        break;
-                    case kSliceConvert: {
-                        ScopedTiming timing(profileSections[kProfileConvert], thread);
-                        ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
-                        break;
+    // A corrupt block stops its slice and every later stage, which would
+    // only spread its rows.
+    return RunSliceStages(workers, jobs, slices, [&](const SliceJob& job, int s, int thread) {
+        switch (job.kind) {
+            case kSliceDecode:
+                for (int32_t p = 0; p < planes; ++p) {
+                    bool intact;
+                    {
+                        ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
+                        intact = DecodeBlock(info, p, s, decoded);
                     }
-                    case kSliceJoin: {
-                        ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
-                        SplitJoinSlice(info, s);
-                        break;
-                    }
-                    default:
-                        break;
+                    if (!intact) return false;
+                    ScopedTiming timing(profileSections[kProfileUnpredict], thread);
+                    UnpredictBlock(info, p, s, decoded);
                 }
+                break;
+            case kSliceConvert: {
+                ScopedTiming timing(profileSections[kProfileConvert], thread);
+                ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
+                break;
             }
-        };
-        auto work = threading::MakeWork(slices, slice);
-        workers.Run(&work);
-        // Later stages would only spread a corrupt block's rows.
-        if (corrupt.load(std::memory_order_relaxed)) return false;
-    }
-    return true;
+            case kSliceJoin: {
+                ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
+                SplitJoinSlice(info, s);
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
+    });
 }
 
 bool Tervolin::DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {

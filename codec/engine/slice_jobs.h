@@ -4,8 +4,11 @@
 // before a converter pass that needs rows of neighbouring slices.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "engine/stream_header.h"
+#include "engine/worker_pool.h"
 #include "imgproc/img_proc_converter.h"
 
 enum SliceJobKind : int32_t {
@@ -60,3 +63,41 @@ private:
     int count_ = 0;
     int32_t stage_ = 0;
 };
+
+// The jobs of one frame: `first` for every slice (split or decode), the
+// converter's passes when there is a converter, then `last` (predict or join).
+inline SliceJobList FrameJobs(int32_t first, int32_t last, const ImgProcConverter* converter,
+                              const StreamHeader& header) {
+    SliceJobList jobs;
+    jobs.Append(first);
+    if (converter) {
+        jobs.AppendConverterPasses(*converter, header.height, header.sliceHeight,
+                                   stream_header::IsInterlaced(header));
+    }
+    jobs.Append(last);
+    return jobs;
+}
+
+// Runs the jobs stage by stage, each stage one pool run over the slices; a
+// slice runs its jobs of the stage in list order. `run(job, slice, thread)`
+// returns false to stop: the slice's remaining jobs and every later stage
+// are skipped, and RunSliceStages returns false.
+template <typename RunJob>
+bool RunSliceStages(WorkerPool& pool, const SliceJobList& jobs, int32_t slices, RunJob run) {
+    std::atomic<bool> stopped{false};
+    for (int32_t stage = 0; stage < jobs.StageCount(); ++stage) {
+        auto slice = [&](int s, int thread) {
+            for (const SliceJob& job : jobs) {
+                if (job.stage != stage) continue;
+                if (!run(job, s, thread)) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        };
+        auto work = threading::MakeWork(slices, slice);
+        pool.Run(&work);
+        if (stopped.load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+}
