@@ -17,14 +17,15 @@
 // leaves are a prefix of the sorted symbols; no tree of packages is needed,
 // only the leaf/package flags of every level.
 bool ComputeCodeLengths(uint32_t symbolCount, const uint64_t* counts, int maxLength,
-                        std::vector<int32_t>& lengths) {
+                        std::vector<int32_t>& lengths, CodeLengthWorkspace& workspace) {
     lengths.clear();
     if (symbolCount < 2 || maxLength < 1 || maxLength > 31 ||
         symbolCount > (uint32_t{1} << maxLength)) {
         return false;
     }
     const size_t n = symbolCount;
-    std::vector<uint32_t> sorted(n);
+    std::vector<uint32_t>& sorted = workspace.sorted;
+    sorted.resize(n);
     std::iota(sorted.begin(), sorted.end(), 0u);
     std::sort(sorted.begin(), sorted.end(), [counts](uint32_t a, uint32_t b) {
         return counts[a] != counts[b] ? counts[a] < counts[b] : a < b;
@@ -32,9 +33,14 @@ bool ComputeCodeLengths(uint32_t symbolCount, const uint64_t* counts, int maxLen
 
     // A level holds at most 2n - 1 items (n leaves and n - 1 packages).
     const size_t levelCapacity = 2 * n;
-    std::vector<uint8_t> isLeaf(levelCapacity * static_cast<size_t>(maxLength));
-    std::vector<size_t> levelSize(static_cast<size_t>(maxLength));
-    std::vector<uint64_t> below(levelCapacity), merged(levelCapacity);
+    std::vector<uint8_t>& isLeaf = workspace.isLeaf;
+    std::vector<size_t>& levelSize = workspace.levelSize;
+    std::vector<uint64_t>& below = workspace.below;
+    std::vector<uint64_t>& merged = workspace.merged;
+    isLeaf.assign(levelCapacity * static_cast<size_t>(maxLength), 0);
+    levelSize.assign(static_cast<size_t>(maxLength), 0);
+    below.assign(levelCapacity, 0);
+    merged.assign(levelCapacity, 0);
 
     // Level index 0 is the deepest level (maxLength), index maxLength - 1 is
     // level 1.
@@ -80,7 +86,7 @@ bool ComputeCodeLengths(uint32_t symbolCount, const uint64_t* counts, int maxLen
 bool AssignCanonicalCodes(uint32_t symbolCount, const int32_t* lengths, int maxLength,
                           CodeEntry* codes) {
     if (maxLength < 1 || maxLength > 16) return false;
-    std::vector<uint32_t> perLength(static_cast<size_t>(maxLength) + 1);
+    uint32_t perLength[17] = {};
     for (uint32_t s = 0; s < symbolCount; ++s) {
         if (lengths[s] < 1 || lengths[s] > maxLength) return false;
         ++perLength[static_cast<size_t>(lengths[s])];
@@ -88,7 +94,7 @@ bool AssignCanonicalCodes(uint32_t symbolCount, const int32_t* lengths, int maxL
     // nextCode[l]: the first code of length l. The longest codes start at 0;
     // a shorter length starts at the first value whose prefix follows all
     // longer codes.
-    std::vector<uint32_t> nextCode(static_cast<size_t>(maxLength) + 1);
+    uint32_t nextCode[17] = {};
     uint64_t v = 0;
     for (size_t l = static_cast<size_t>(maxLength); l >= 1; --l) {
         nextCode[l] = static_cast<uint32_t>(v);

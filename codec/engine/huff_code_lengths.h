@@ -7,6 +7,7 @@
 //   lengths  a = 1, b = 2, c = 2   ->   b = 00, c = 01, a = 1
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,16 @@
 struct CodeEntry {
     uint16_t code;
     uint16_t length;
+};
+
+// Working storage of ComputeCodeLengths. A coder keeps one, so that building
+// a code of the same size again allocates nothing.
+struct CodeLengthWorkspace {
+    std::vector<uint32_t> sorted;
+    std::vector<uint8_t> isLeaf;
+    std::vector<std::size_t> levelSize;
+    std::vector<uint64_t> below;
+    std::vector<uint64_t> merged;
 };
 
 // Optimal code lengths of at most `maxLength` bits for `symbolCount` symbols
@@ -26,7 +37,12 @@ struct CodeEntry {
 // sum times maxLength fits in 64 bits. Returns false, with `lengths` empty,
 // when those limits on symbolCount or maxLength are not met.
 bool ComputeCodeLengths(uint32_t symbolCount, const uint64_t* counts, int maxLength,
-                        std::vector<int32_t>& lengths);
+                        std::vector<int32_t>& lengths, CodeLengthWorkspace& workspace);
+inline bool ComputeCodeLengths(uint32_t symbolCount, const uint64_t* counts, int maxLength,
+                               std::vector<int32_t>& lengths) {
+    CodeLengthWorkspace workspace;
+    return ComputeCodeLengths(symbolCount, counts, maxLength, lengths, workspace);
+}
 
 // Assigns canonical codes: longest lengths first, and within one length in
 // ascending symbol order, each symbol takes the next value of a counter that

@@ -40,8 +40,8 @@ TERVOLIN_ALWAYS_INLINE uint32_t EncodeGroupsOfFour(BitWriter& w, const uint8_t* 
 
 HUFF_CODER_TEMPLATE
 bool HUFF_CODER::BuildFromCounts(int count, const uint64_t* counts, bool encodeOnly) {
-    if (count != symbolCount ||
-        !ComputeCodeLengths(static_cast<uint32_t>(count), counts, MaxCodeLength, codeLengths)) {
+    if (count != symbolCount || !ComputeCodeLengths(static_cast<uint32_t>(count), counts,
+                                                    MaxCodeLength, codeLengths, lengthWorkspace)) {
         return false;
     }
     return InitFromCodeLengths(count, codeLengths.data(), encodeOnly);

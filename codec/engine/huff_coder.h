@@ -152,6 +152,7 @@ private:
     void CheckOverrun(BitReader& reader) const;
 
     std::vector<DecodeLookupEntry> lookup;
+    CodeLengthWorkspace lengthWorkspace;
 };
 
 extern template class HuffCoderT<unsigned char, unsigned short, 8u, 12u, 12u>;

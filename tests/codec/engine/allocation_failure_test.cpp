@@ -127,7 +127,7 @@ TEST(AllocationFailure, BeginsFailCleanly) {
     }
 }
 
-TEST(AllocationFailure, FrameCallsFailWithoutWriting) {
+TEST(AllocationFailure, FrameCallsAllocateNothing) {
     HeaderFields fields;
     fields.width = kWidth;
     fields.height = kHeight;
@@ -154,8 +154,8 @@ TEST(AllocationFailure, FrameCallsFailWithoutWriting) {
         }
         ASSERT_EQ(CompressOnce(engine, info, out, -1), referenceSize);
     }
-    // Building the frame's codes needs working memory.
-    EXPECT_GT(failures, 0);
+    // Once the stream is set up, a frame call allocates nothing at all.
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
