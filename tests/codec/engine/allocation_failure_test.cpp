@@ -159,3 +159,49 @@ TEST(AllocationFailure, FrameCallsAllocateNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AllocationFailure, DecompressFrameCallsAllocateNothing) {
+    HeaderFields fields;
+    fields.width = kWidth;
+    fields.height = kHeight;
+    const std::vector<uint8_t> header = MakeHeader(fields);
+    Tervolin encoder(true, true);
+    Tervolin::CompressInfo encoding;
+    ASSERT_TRUE(encoder.BeginCompress(encoding, header.data(), TERVOLIN_I420));
+    std::vector<uint8_t> compressed(262144 + kWidth * kHeight * 2);
+    const int32_t size = CompressOnce(encoder, encoding, compressed, -1);
+    ASSERT_GT(size, 0);
+
+    Tervolin decoder(true, true);
+    decoder.workers.SetThreadCount(3);
+    Tervolin::CompressInfo decoding;
+    ASSERT_TRUE(decoder.BeginDecompress(decoding, header.data(), 32, TERVOLIN_I420));
+    const Frame expected;
+    Frame out;
+    out.Fill(decoding);
+    decoding.data = compressed.data();
+    decoding.dataSize = static_cast<uint32_t>(size);
+    ASSERT_EQ(decoder.Decompress(decoding), 0);  // the first frame may size tables
+
+    for (CallerPlane* plane : {&out.y, &out.u, &out.v}) {
+        for (int32_t row = 0; row < plane->rows; ++row)
+            std::fill(plane->Row(row), plane->Row(row) + plane->width, uint8_t{0});
+    }
+    allocationsBeforeFailure = 0;
+    const int32_t result = decoder.Decompress(decoding);
+    allocationsBeforeFailure = -1;
+    ASSERT_EQ(result, 0);
+    const CallerPlane* want[] = {&expected.y, &expected.u, &expected.v};
+    CallerPlane* got[] = {&out.y, &out.u, &out.v};
+    for (int p = 0; p < 3; ++p) {
+        for (int32_t row = 0; row < got[p]->rows; ++row) {
+            ASSERT_TRUE(
+                std::equal(got[p]->Row(row), got[p]->Row(row) + got[p]->width, want[p]->Row(row)))
+                << "plane " << p << " row " << row;
+        }
+    }
+}
+
+}  // namespace

@@ -57,6 +57,7 @@ struct CallerPlane {
         data = storage.data() + ((64 - base % 64) % 64) + offset;
     }
     uint8_t* Row(int32_t y) { return data + static_cast<size_t>(y) * pitch; }
+    const uint8_t* Row(int32_t y) const { return data + static_cast<size_t>(y) * pitch; }
     PlaneInfo Info() const { return PlaneInfo{data, pitch, pitch * rows, false}; }
 };
 
