@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     int32_t probe = 0, processors = 1;
     tervolin_open(&probe);
     tervolin_get_param(probe, TERVOLIN_NUM_THREADS, &processors, 4);
-    std::printf("content: %s; threads: 1 and %d; at least %.1f s per measurement\n",
+    std::printf("content: %s; threads: 1 and %d; at least %.2g s per measurement\n",
                 imagePath.empty() ? "generated" : imagePath.c_str(), processors, seconds);
     std::printf("%-10s %-14s %-10s %10s %6s %9s %9s %9s %9s %s\n", "size", "route", "", "bytes",
                 "ratio", "enc MB/s", "enc MB/s", "dec MB/s", "dec MB/s", "check");
