@@ -378,7 +378,8 @@ TERVOLIN_API TervolinResult tervolin_init_planes_common(int32_t handle,
 /* Begins a compression (instance idle -> compressing): the query's checks and
  * results, then *header points at the stream header bytes, owned by the
  * instance and unchanged until its next begin or its close.
- * -6 not idle (nothing changes); otherwise the query's results. */
+ * -6 not idle (nothing changes); otherwise the query's results; -1 memory
+ * could not be had (the instance stays idle). */
 TERVOLIN_API TervolinResult tervolin_compress_begin(int32_t handle, const TervolinFrameType* in,
                                                     TervolinFrameType* out, const void** header,
                                                     int32_t* headerSize, int32_t* maxFrameSize);
@@ -386,7 +387,9 @@ TERVOLIN_API TervolinResult tervolin_compress_begin(int32_t handle, const Tervol
 /* Compresses one frame from the caller's planes into dst, which must hold
  * the maximum frame size reported by the begin; *size gets the frame size.
  * -6 not compressing; -3 a null pointer; -7 the planes do not fit the stream
- * (*size = 0, nothing written, the stream goes on). */
+ * (*size = 0, nothing written, the stream goes on); -1 memory could not be
+ * had (*size = 0, nothing written). Once a stream has begun, frame calls
+ * allocate nothing. */
 TERVOLIN_API TervolinResult tervolin_compress(int32_t handle, const TervolinPlanes* in, void* dst,
                                               int32_t* size);
 
@@ -397,7 +400,8 @@ TERVOLIN_API TervolinResult tervolin_compress_end(int32_t handle);
 
 /* Begins a decompression (idle -> decompressing) with the checks and results
  * of tervolin_decompress_query; the header is copied.
- * -6 not idle; otherwise the query's results. */
+ * -6 not idle; otherwise the query's results; -1 memory could not be had
+ * (the instance stays idle). */
 TERVOLIN_API TervolinResult tervolin_decompress_begin(int32_t handle, const void* header,
                                                       int32_t headerSize, TervolinFrameType* out,
                                                       TervolinFrameType* info);
