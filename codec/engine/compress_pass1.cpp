@@ -54,8 +54,8 @@ bool Tervolin::CheckPlanes(const PlaneInfo planes[4], int32_t pixelFormat, int32
             return false;
         }
         if (plane.pitch == 0 || plane.pitch % pitchAlignment != 0) return false;
-        const int64_t rowBytes = (frontend.ImageRowBytes(i, width) + pitchAlignment - 1) /
-                                 pitchAlignment * pitchAlignment;
+        const int64_t rowBytes =
+            frontend.ImageRowBytes(i, width, static_cast<int32_t>(pitchAlignment));
         if (plane.pitch < rowBytes) return false;
         const int64_t rows = frontend.PlaneHeight(i, height);
         const int64_t needed = rows > 0 ? (rows - 1) * plane.pitch + rowBytes : 0;

@@ -20,12 +20,6 @@ constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 // ordinary frame.
 constexpr int64_t kFrameOverheadFloor = 262144;
 
-// A row's bytes rounded up to a multiple of `unit`.
-int64_t RoundedRowBytes(const ImgProcFrontend& frontend, int32_t plane, int32_t width,
-                        int32_t unit) {
-    return (frontend.ImageRowBytes(plane, width) + unit - 1) / unit * unit;
-}
-
 }  // namespace
 
 void Tervolin::FrameSizeUnits(const Route& route, bool interlaced, int32_t* unitX, int32_t* unitY) {
@@ -111,7 +105,7 @@ bool Tervolin::CheckCompressRoute(int32_t source, int32_t target, int32_t width,
 bool Tervolin::RouteSizesFit(const Route& route, int32_t width, int32_t height) {
     const ImgProcFrontend& frontend = *route.frontend;
     for (int32_t i = 0; i < frontend.NumImagePlanes(); ++i) {
-        const int64_t rowBytes = RoundedRowBytes(frontend, i, width, frontend.PitchGranularity(i));
+        const int64_t rowBytes = frontend.ImageRowBytes(i, width, frontend.PitchGranularity(i));
         if (rowBytes * frontend.PlaneHeight(i, height) > kInt32Max) return false;
     }
     const ImgProcBackend& backend = *route.backend;
@@ -159,7 +153,7 @@ bool Tervolin::InitPlanes(PlaneInfo out[4], uint8_t* base, int32_t format, int32
     PlaneInfo planes[4] = {};
     int64_t offset = 0;
     for (int32_t i = 0; i < frontend.NumImagePlanes(); ++i) {
-        const int64_t pitch = RoundedRowBytes(frontend, i, width, frontend.PitchGranularity(i));
+        const int64_t pitch = frontend.ImageRowBytes(i, width, frontend.PitchGranularity(i));
         const int64_t size = pitch * frontend.PlaneHeight(i, height);
         if (pitch > kInt32Max || size > kInt32Max || offset + size > kInt32Max) return false;
         planes[i].data = base ? base + offset : nullptr;

@@ -63,11 +63,14 @@ public:
     virtual void ConvertFromPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
                                    const PlaneRef planes[4]) const = 0;
 
-    // Bytes of one row of image plane `plane`: its whole pixel groups.
-    int64_t ImageRowBytes(int32_t plane, int32_t width) const {
-        return (static_cast<int64_t>(PlaneWidth(plane, width)) * BytesPerGroup(plane) +
-                PixelsPerGroup(plane) - 1) /
-               PixelsPerGroup(plane);
+    // Bytes of one row of image plane `plane`: its whole pixel groups,
+    // rounded up to a multiple of `unit`.
+    int64_t ImageRowBytes(int32_t plane, int32_t width, int32_t unit = 1) const {
+        const int64_t bytes =
+            (static_cast<int64_t>(PlaneWidth(plane, width)) * BytesPerGroup(plane) +
+             PixelsPerGroup(plane) - 1) /
+            PixelsPerGroup(plane);
+        return (bytes + unit - 1) / unit * unit;
     }
 
     // Planes this front end lays out inside the engine's work buffer; it may
