@@ -1,0 +1,145 @@
+// Fuzz target: compress then decompress through the exported functions, with
+// the route, size, interlacing, thread count and caller layout drawn from the
+// input and the pixels taken from the rest of it. Every frame must come back
+// exactly; a mismatch or any memory error is a finding.
+//
+//   byte 0  route (planar or greyscale format)   byte 3  threads - 1 (mod 8)
+//   byte 1  width                                byte 4  bit 0: interlaced,
+//   byte 2  height                                       bits 1-7: pitch slack
+//   bytes 5... pixels, repeated over every plane
+#include <tervolin.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct RouteShape {
+    int32_t format;
+    int planes;
+    bool subsampled;  // 4:2:0 chroma
+};
+
+constexpr RouteShape kRoutes[] = {
+    {TERVOLIN_I420, 3, true},  {TERVOLIN_YV12, 3, true}, {TERVOLIN_I444, 3, false},
+    {TERVOLIN_YV24, 3, false}, {TERVOLIN_Y8, 1, false},
+};
+
+void Fail() {
+    std::abort();
+}
+
+// One instance per thread count, so that no input restarts a worker pool.
+int32_t Handle(int32_t threads) {
+    static const std::vector<int32_t> handles = [] {
+        tervolin_library_init();
+        std::vector<int32_t> all(8);
+        for (int32_t i = 0; i < 8; ++i) {
+            if (tervolin_open(&all[static_cast<size_t>(i)]) != TERVOLIN_OK ||
+                tervolin_set_param_value(all[static_cast<size_t>(i)], TERVOLIN_NUM_THREADS,
+                                         i + 1) != TERVOLIN_OK) {
+                Fail();
+            }
+        }
+        return all;
+    }();
+    return handles[static_cast<size_t>(threads - 1)];
+}
+
+// Caller planes of a frame in one buffer, each row `slack` bytes longer than
+// its samples.
+struct Frame {
+    Frame(const RouteShape& route, int32_t width, int32_t height, int32_t slack) {
+        size_t offsets[3] = {};
+        for (int p = 0; p < route.planes; ++p) {
+            const int32_t w = p && route.subsampled ? width / 2 : width;
+            const int32_t h = p && route.subsampled ? height / 2 : height;
+            widths[p] = w;
+            rows[p] = h;
+            planes.plane[p].pitch = w + slack;
+            planes.plane[p].size = (h - 1) * planes.plane[p].pitch + w;
+            offsets[p] = bytes.size();
+            bytes.resize(bytes.size() + static_cast<size_t>(planes.plane[p].size));
+        }
+        for (int p = 0; p < route.planes; ++p)
+            planes.plane[p].data = bytes.data() + offsets[p];
+    }
+    uint8_t* Row(int p, int32_t y) {
+        return static_cast<uint8_t*>(planes.plane[p].data) + y * planes.plane[p].pitch;
+    }
+
+    std::vector<uint8_t> bytes;
+    TervolinPlanes planes{};
+    int32_t widths[3] = {};
+    int32_t rows[3] = {};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    const RouteShape& route = kRoutes[data[0] % (sizeof kRoutes / sizeof kRoutes[0])];
+    const int32_t width = 4 + data[1] % 125;
+    const int32_t height = 4 + data[2] % 125;
+    const int32_t threads = 1 + data[3] % 8;
+    const bool interlaced = data[4] & 1;
+    const int32_t slack = data[4] >> 1;
+    const uint8_t* pixels = data + 5;
+    const size_t pixelCount = size - 5;
+
+    const int32_t handle = Handle(threads);
+    TervolinFrameTypeEx in = {};
+    in.width = width;
+    in.height = height;
+    in.format = TERVOLIN_EXTENDED;
+    in.version = 1;
+    in.ex_format = route.format;
+    in.interlace = interlaced ? 1 : 0;
+    const void* header = nullptr;
+    int32_t headerSize = 0, maxFrameSize = 0;
+    if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr, &header,
+                                &headerSize, &maxFrameSize) != TERVOLIN_OK) {
+        return 0;  // a size the route refuses (odd 4:2:0 sizes, interlaced heights)
+    }
+    const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
+                                          static_cast<const uint8_t*>(header) + headerSize);
+
+    Frame input(route, width, height, slack);
+    size_t next = 0;
+    for (int p = 0; p < route.planes; ++p) {
+        for (int32_t y = 0; y < input.rows[p]; ++y) {
+            for (int32_t x = 0; x < input.widths[p]; ++x) {
+                input.Row(p, y)[x] = pixelCount ? pixels[next++ % pixelCount] : 0;
+            }
+        }
+    }
+    std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
+    int32_t compressedSize = 0;
+    if (tervolin_compress(handle, &input.planes, compressed.data(), &compressedSize) != 0 ||
+        compressedSize < 32 || compressedSize > maxFrameSize ||
+        std::memcmp(compressed.data(), headerCopy.data(), 32) != 0 ||
+        tervolin_compress_end(handle) != TERVOLIN_OK) {
+        Fail();
+    }
+
+    Frame output(route, width, height, slack + 3);
+    TervolinFrameType sameFormat = {0, 0, route.format};
+    if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize, &sameFormat, nullptr) !=
+            TERVOLIN_OK ||
+        tervolin_decompress(handle, compressed.data(), compressedSize, &output.planes) !=
+            TERVOLIN_OK ||
+        tervolin_decompress_end(handle) != TERVOLIN_OK) {
+        Fail();
+    }
+    for (int p = 0; p < route.planes; ++p) {
+        for (int32_t y = 0; y < input.rows[p]; ++y) {
+            if (std::memcmp(input.Row(p, y), output.Row(p, y),
+                            static_cast<size_t>(input.widths[p])) != 0) {
+                Fail();
+            }
+        }
+    }
+    return 0;
+}
