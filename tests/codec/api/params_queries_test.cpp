@@ -7,35 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/interface_fixture.h"
+
 namespace {
 
-class Interface : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tervolin_library_init();
-        ASSERT_EQ(tervolin_open(&handle), TERVOLIN_OK);
-    }
-    void TearDown() override { tervolin_library_close(); }
-
-    int32_t handle = 0;
-};
-
-TervolinFrameTypeEx Extended(int32_t width, int32_t height, int32_t format) {
-    TervolinFrameTypeEx ex = {};
-    ex.width = width;
-    ex.height = height;
-    ex.format = TERVOLIN_EXTENDED;
-    ex.version = 1;
-    ex.ex_format = format;
-    return ex;
-}
-
-const TervolinFrameType* AsFrameType(const TervolinFrameTypeEx& ex) {
-    return reinterpret_cast<const TervolinFrameType*>(&ex);
-}
-TervolinFrameType* AsFrameType(TervolinFrameTypeEx& ex) {
-    return reinterpret_cast<TervolinFrameType*>(&ex);
-}
+using Interface = interface_test::OpenInstance;
+using interface_test::AsFrameType;
+using interface_test::Extended;
 
 // A stream header as the library writes it (little-endian fields).
 std::vector<uint8_t> StreamHeaderBytes(int32_t format, int32_t width, int32_t height,

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/interface_fixture.h"
+
 namespace {
 
 // A frame of a planar or greyscale format in caller memory, with a chosen
@@ -71,16 +73,7 @@ bool SameRows(const CallerFrame& a, const CallerFrame& b, int32_t format, int32_
     return true;
 }
 
-class Streams : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tervolin_library_init();
-        ASSERT_EQ(tervolin_open(&handle), TERVOLIN_OK);
-    }
-    void TearDown() override { tervolin_library_close(); }
-
-    int32_t handle = 0;
-};
+using Streams = interface_test::OpenInstance;
 
 TEST_F(Streams, StateMachine) {
     const TervolinFrameType in = {64, 32, TERVOLIN_I420};
@@ -212,18 +205,13 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
                      << tervolin_get_string(1, c.format) << " " << c.width << "x" << c.height
                      << " threads " << c.threads << " pitch +" << c.extraPitch << " offset "
                      << c.offset << (c.interlaced ? " interlaced" : ""));
-        TervolinFrameTypeEx in = {};
-        in.width = c.width;
-        in.height = c.height;
-        in.format = TERVOLIN_EXTENDED;
-        in.version = 1;
-        in.ex_format = c.format;
-        in.interlace = c.interlaced;
+        TervolinFrameTypeEx in =
+            interface_test::Extended(c.width, c.height, c.format, c.interlaced);
         ASSERT_EQ(tervolin_set_param_value(handle, TERVOLIN_NUM_THREADS, c.threads), 0);
         const void* header = nullptr;
         int32_t headerSize = 0, maxFrameSize = 0, size = 0;
-        ASSERT_EQ(tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in),
-                                          nullptr, &header, &headerSize, &maxFrameSize),
+        ASSERT_EQ(tervolin_compress_begin(handle, interface_test::AsFrameType(in), nullptr, &header,
+                                          &headerSize, &maxFrameSize),
                   TERVOLIN_OK);
         const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                               static_cast<const uint8_t*>(header) + headerSize);
