@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/predict.h"
-#include "engine/sample_count.h"
+#include "engine/predict/predict.h"
+#include "engine/entropy/sample_count.h"
 
 namespace {
 

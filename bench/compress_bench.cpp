@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/huff_coder.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/entropy/huff_coder.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 #include "support/natural_image.h"
 
 namespace {

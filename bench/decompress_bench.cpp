@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/img_proc_backend.h"
-#include "engine/tervolin.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/tervolin_engine.h"
 #include "support/frame_builder.h"
 #include "support/natural_image.h"
 #include "tervolin.h"

@@ -3,7 +3,7 @@
 // checked against the table they should produce.
 #include <benchmark/benchmark.h>
 
-#include "engine/tervolin.h"
+#include "engine/tervolin_engine.h"
 
 namespace {
 

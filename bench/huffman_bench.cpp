@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "codec/engine/residual_data.h"
-#include "engine/huff_coder.h"
+#include "codec/engine/predict/residual_data.h"
+#include "engine/entropy/huff_coder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Cost of one WorkerPool::Run: an empty item, and 39 small items (the slice
 // count of a 1080-row frame), at 1, 2 and 8 threads.
-#include "engine/worker_pool.h"
+#include "engine/threading/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 

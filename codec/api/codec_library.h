@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/tervolin.h"
+#include "engine/tervolin_engine.h"
 
 enum class InstanceState : uint32_t { kIdle = 0, kCompressing = 1, kDecompressing = 2 };
 

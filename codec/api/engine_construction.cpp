@@ -2,8 +2,8 @@
 #include <iterator>
 
 #include "api/format_maps.h"
-#include "engine/huff_coder.h"
-#include "engine/tervolin.h"
+#include "engine/entropy/huff_coder.h"
+#include "engine/tervolin_engine.h"
 
 namespace {
 

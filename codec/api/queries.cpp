@@ -3,7 +3,7 @@
 #include "api/queries.h"
 
 #include "engine/format_family.h"
-#include "engine/stream_header.h"
+#include "engine/format/stream_header.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/tervolin.h"
+#include "engine/tervolin_engine.h"
 #include "imgproc/img_proc_converter.h"
 
 namespace {

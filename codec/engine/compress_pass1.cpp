@@ -5,10 +5,10 @@
 #include <climits>
 
 #include "engine/profile_timing.h"
-#include "engine/sample_count.h"
-#include "engine/slice_jobs.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/entropy/sample_count.h"
+#include "engine/threading/slice_jobs.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 #include "engine/work_planes.h"
 #include "imgproc/img_proc_converter.h"
 

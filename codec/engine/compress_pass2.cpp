@@ -5,12 +5,12 @@
 #include <atomic>
 #include <new>
 
-#include "engine/bit_io.h"
+#include "engine/entropy/bit_io.h"
 #include "engine/debug_log.h"
-#include "engine/huff_coder.h"
+#include "engine/entropy/huff_coder.h"
 #include "engine/profile_timing.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 
 int32_t Tervolin::Compress(CompressInfo& info) {
     if (!info.header || !info.compressing || !info.route.frontend || !info.data) return -1;

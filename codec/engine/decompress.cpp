@@ -13,12 +13,12 @@
 #include <new>
 
 #include "engine/debug_log.h"
-#include "engine/frame_reader.h"
-#include "engine/huff_coder.h"
+#include "engine/format/frame_reader.h"
+#include "engine/entropy/huff_coder.h"
 #include "engine/profile_timing.h"
-#include "engine/slice_jobs.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/threading/slice_jobs.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 #include "imgproc/img_proc_converter.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 #include "imgproc/img_proc_frontend.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <new>
 
 #include "engine/format_family.h"
-#include "engine/huff_coder.h"
+#include "engine/entropy/huff_coder.h"
 #include "engine/profile_timing.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 #include "engine/work_planes.h"
 #include "imgproc/img_proc_converter.h"
 

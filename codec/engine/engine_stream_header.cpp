@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/format_family.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 
 namespace {
 

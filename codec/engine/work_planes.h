@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/img_proc_backend.h"
+#include "engine/predict/img_proc_backend.h"
 
 namespace work_planes {
 

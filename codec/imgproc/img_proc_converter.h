@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/img_proc_backend.h"
-#include "engine/plane_ref.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/predict/plane_ref.h"
 
 // Rows of a frame (or of one field of an interlaced frame) that one Convert
 // call works on, in rows of plane 0.

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "engine/debug_log.h"
-#include "engine/img_proc_backend.h"
-#include "engine/plane_ref.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/predict/plane_ref.h"
 
 class ImgProcFrontend {
 public:

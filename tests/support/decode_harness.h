@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/img_proc_backend.h"
-#include "engine/tervolin.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/tervolin_engine.h"
 #include "support/frame_builder.h"
 
 namespace test_frames {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/bit_io.h"
-#include "engine/huff_coder.h"
-#include "engine/img_proc_backend.h"
-#include "engine/stream_header.h"
+#include "engine/entropy/bit_io.h"
+#include "engine/entropy/huff_coder.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/format/stream_header.h"
 
 namespace test_frames {
 

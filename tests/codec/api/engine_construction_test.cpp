@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/tervolin.h"
+#include "engine/tervolin_engine.h"
 #include "imgproc/img_proc_converter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/tervolin.h"
+#include "engine/tervolin_engine.h"
 #include "imgproc/img_proc_converter.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <random>
 
 #include "codec/engine/engine_test_support.h"
-#include "codec/engine/frame_parser.h"
-#include "engine/huff_coder.h"
-#include "engine/predict.h"
-#include "engine/slice_jobs.h"
+#include "codec/engine/format/frame_parser.h"
+#include "engine/entropy/huff_coder.h"
+#include "engine/predict/predict.h"
+#include "engine/threading/slice_jobs.h"
 #include "imgproc/img_proc_converter.h"
 #include "support/natural_image.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "codec/engine/engine_test_support.h"
-#include "engine/huff_coder.h"
+#include "engine/entropy/huff_coder.h"
 
 namespace {
 

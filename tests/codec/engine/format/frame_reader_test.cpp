@@ -1,7 +1,7 @@
 // The bounds-checked parse of a compressed frame, on hand-assembled frames.
 // Every fixture is an exact-size buffer, so a read past its end shows under
 // AddressSanitizer.
-#include "engine/frame_reader.h"
+#include "engine/format/frame_reader.h"
 
 #include <gtest/gtest.h>
 

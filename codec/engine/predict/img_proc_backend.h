@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "plane_ref.h"
+#include "engine/predict/plane_ref.h"
 
 // Predictor ids as stored per block in a compressed frame. Prediction and
 // reconstruction treat every value other than left and gradient as median.

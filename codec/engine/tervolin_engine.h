@@ -15,10 +15,10 @@
 
 #include "api/route_table.h"
 #include "engine/engine_records.h"
-#include "engine/frame_reader.h"
+#include "engine/format/frame_reader.h"
 #include "engine/id_map.h"
-#include "engine/worker_pool.h"
-#include "imgproc/frontend_planar.h"
+#include "engine/threading/worker_pool.h"
+#include "imgproc/frontends/frontend_planar.h"
 
 class HuffCoder;
 struct StreamHeader;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/engine_records.h"
-#include "engine/stream_header.h"
+#include "engine/format/stream_header.h"
 
 namespace frame_reader {
 

@@ -1,7 +1,7 @@
 // The block operations shared by every 8-bit plane layout.
-#include "img_proc_backend.h"
+#include "engine/predict/img_proc_backend.h"
 
-#include "predict.h"
+#include "engine/predict/predict.h"
 
 PredictScores TImgProcBackendBase<unsigned char, 8>::CalcPredictScores(PlaneRef plane,
                                                                        int32_t width,

@@ -1,4 +1,4 @@
-#include "imgproc/frontend_planar.h"
+#include "imgproc/frontends/frontend_planar.h"
 
 #include <gtest/gtest.h>
 

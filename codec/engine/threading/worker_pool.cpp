@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include "engine/threading/worker_pool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,9 +15,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/img_proc_backend.h"
-#include "engine/predict.h"
-#include "engine/sample_count.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/predict/predict.h"
+#include "engine/entropy/sample_count.h"
 
 namespace {
 

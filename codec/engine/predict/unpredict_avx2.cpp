@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "predict.h"
+#include "engine/predict/predict.h"
 
 namespace backend8 {
 namespace {

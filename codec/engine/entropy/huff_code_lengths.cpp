@@ -1,4 +1,4 @@
-#include "engine/huff_code_lengths.h"
+#include "engine/entropy/huff_code_lengths.h"
 
 #include <algorithm>
 #include <numeric>

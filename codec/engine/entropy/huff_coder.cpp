@@ -1,4 +1,4 @@
-#include "engine/huff_coder.h"
+#include "engine/entropy/huff_coder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -24,10 +24,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/huff_coder.h"
+#include "engine/entropy/huff_coder.h"
 #include "engine/profile_timing.h"
-#include "engine/stream_header.h"
-#include "engine/tervolin.h"
+#include "engine/format/stream_header.h"
+#include "engine/tervolin_engine.h"
 
 namespace {
 

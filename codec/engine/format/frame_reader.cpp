@@ -1,4 +1,4 @@
-#include "engine/frame_reader.h"
+#include "engine/format/frame_reader.h"
 
 #include <cstring>
 

@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "img_proc_backend.h"
-#include "plane_ref.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/predict/plane_ref.h"
 
 namespace backend8 {
 

@@ -1,4 +1,4 @@
-#include "engine/stream_header.h"
+#include "engine/format/stream_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imgproc/frontend_planar.h"
+#include "imgproc/frontends/frontend_planar.h"
 
 void ImgProcFrontend_PlanarCommon::SetupPlanes(const PlaneRef image[4], int32_t /*width*/,
                                                int32_t /*height*/, uint8_t* /*workBuffer*/,

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/stream_header.h"
-#include "engine/worker_pool.h"
+#include "engine/format/stream_header.h"
+#include "engine/threading/worker_pool.h"
 #include "imgproc/img_proc_converter.h"
 
 enum SliceJobKind : int32_t {

@@ -1,4 +1,4 @@
-#include "sample_count.h"
+#include "engine/entropy/sample_count.h"
 
 #include <cstddef>
 #include <cstring>

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/bit_io.h"
-#include "engine/huff_code_lengths.h"
+#include "engine/entropy/bit_io.h"
+#include "engine/entropy/huff_code_lengths.h"
 
 // The joint code of the symbol a followed by the symbol b, stored at index
 // a | (b << 8).

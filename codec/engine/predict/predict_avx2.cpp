@@ -9,7 +9,7 @@
 // one by one.
 #include <immintrin.h>
 
-#include "predict.h"
+#include "engine/predict/predict.h"
 
 namespace backend8 {
 namespace {

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/img_proc_backend.h"
-#include "engine/sample_count.h"
+#include "engine/predict/img_proc_backend.h"
+#include "engine/entropy/sample_count.h"
 
 namespace {
 

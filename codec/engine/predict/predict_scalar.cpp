@@ -2,7 +2,7 @@
 // rules one sample at a time, written for clarity, not speed.
 #include <cstdlib>
 
-#include "predict.h"
+#include "engine/predict/predict.h"
 
 namespace backend8 {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "codec/engine/residual_data.h"
-#include "engine/huff_coder.h"
+#include "codec/engine/predict/residual_data.h"
+#include "engine/entropy/huff_coder.h"
 
 namespace {
 
