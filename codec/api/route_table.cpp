@@ -19,6 +19,15 @@ ImgProcFrontend* Frontend(Tervolin& engine, ColorMatrix /*matrix*/) {
     return &(engine.*Member);
 }
 
+// The engine's front end for the routes' colour matrix, of a member that
+// holds one per matrix.
+template <auto Member>
+ImgProcFrontend* MatrixFrontend(Tervolin& engine, ColorMatrix matrix) {
+    const bool rec601 = matrix == ColorMatrix::kRec601Limited || matrix == ColorMatrix::kRec601Full;
+    const bool full = matrix == ColorMatrix::kRec601Full || matrix == ColorMatrix::kRec709Full;
+    return (engine.*Member).Select(rec601, full);
+}
+
 // The format pairs, grouped by front-end family; no pair appears twice. A
 // front end that arrives adds its rows here.
 constexpr RoutePair kRoutePairs[] = {
@@ -28,6 +37,20 @@ constexpr RoutePair kRoutePairs[] = {
     {TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYV12>, nullptr, nullptr},
     {TERVOLIN_I420, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendI420>, nullptr, nullptr},
     {TERVOLIN_Y8, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendY8>, nullptr, nullptr},
+    // 3-byte packed: RGB decorrelated or converted to YUV, packed YUV split.
+    {TERVOLIN_RGB, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendRGB>, nullptr, nullptr},
+    {TERVOLIN_BGR, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendBGR>, nullptr, nullptr},
+    {TERVOLIN_RGB, TERVOLIN_COMP_YUV444, &MatrixFrontend<&Tervolin::frontendRGBToYUV>, nullptr,
+     nullptr},
+    {TERVOLIN_BGR, TERVOLIN_COMP_YUV444, &MatrixFrontend<&Tervolin::frontendBGRToYUV>, nullptr,
+     nullptr},
+    {TERVOLIN_V308, TERVOLIN_COMP_YUV444, &Frontend<&Tervolin::frontendV308>, nullptr, nullptr},
+    {TERVOLIN_RGB, TERVOLIN_COMP_YUV400, &MatrixFrontend<&Tervolin::frontendRGBToLuma>, nullptr,
+     nullptr},
+    {TERVOLIN_BGR, TERVOLIN_COMP_YUV400, &MatrixFrontend<&Tervolin::frontendBGRToLuma>, nullptr,
+     nullptr},
+    {TERVOLIN_V308, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendV308Luma>, nullptr,
+     nullptr},
 };
 
 // Index into Tervolin::outputFormatMasks of a compressed format whose

@@ -18,7 +18,9 @@
 #include "engine/format/frame_reader.h"
 #include "engine/id_map.h"
 #include "engine/threading/worker_pool.h"
+#include "imgproc/frontends/frontend24.h"
 #include "imgproc/frontends/frontend_planar.h"
+#include "imgproc/frontends/matrix_frontends.h"
 
 class HuffCoder;
 struct StreamHeader;
@@ -213,6 +215,16 @@ public:
     frame_reader::CoderTables frameTables;
 
     // Processing objects.
+    // 3-byte packed pixels.
+    FrontendRGB24 frontendRGB;
+    FrontendBGR24 frontendBGR;
+    TMatrixFrontends<FrontendRGB24ToYUV> frontendRGBToYUV;
+    TMatrixFrontends<FrontendBGR24ToYUV> frontendBGRToYUV;
+    TMatrixFrontends<FrontendRGB24ToLuma> frontendRGBToLuma;
+    TMatrixFrontends<FrontendBGR24ToLuma> frontendBGRToLuma;
+    FrontendV308 frontendV308;
+    FrontendV308Luma frontendV308Luma;
+    // Planar and greyscale.
     ImgProcFrontend_YV24 frontendYV24;
     ImgProcFrontend_I444 frontendI444;
     ImgProcFrontend_YV12 frontendYV12;

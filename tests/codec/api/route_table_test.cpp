@@ -26,6 +26,13 @@ FrontendClasses Fixed() {
     return {c, c, c, c};
 }
 
+// The four instances of a front end that follows the colour matrix.
+template <template <typename M> class Frontend>
+FrontendClasses PerMatrix() {
+    return {&typeid(Frontend<Rec601_Limited>), &typeid(Frontend<Rec601_Full>),
+            &typeid(Frontend<Rec709_Limited>), &typeid(Frontend<Rec709_Full>)};
+}
+
 struct Geometry {
     int32_t planes, subsamplingX, subsamplingY;
 };
@@ -68,6 +75,26 @@ const ExpectedRoute kExpectedRoutes[] = {
     {{TERVOLIN_COMP_YUV420, TERVOLIN_ANY}, kDecompress, Fixed<ImgProcFrontend_YV12>(), nullptr, k420, false},
     {{TERVOLIN_COMP_YUV400, TERVOLIN_Y8}, kDecompress, Fixed<ImgProcFrontend_Y8>(), nullptr, k400, false},
     {{TERVOLIN_COMP_YUV400, TERVOLIN_ANY}, kDecompress, Fixed<ImgProcFrontend_Y8>(), nullptr, k400, false},
+    // 3-byte packed.
+    {{TERVOLIN_RGB, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendRGB24>(), nullptr, k444, false},
+    {{TERVOLIN_RGB, TERVOLIN_ANY}, kCompress, Fixed<FrontendRGB24>(), nullptr, k444, false},
+    {{TERVOLIN_BGR, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendBGR24>(), nullptr, k444, false},
+    {{TERVOLIN_BGR, TERVOLIN_ANY}, kCompress, Fixed<FrontendBGR24>(), nullptr, k444, false},
+    {{TERVOLIN_RGB, TERVOLIN_COMP_YUV444}, kCompress, PerMatrix<FrontendRGB24ToYUV>(), nullptr, k444, true},
+    {{TERVOLIN_BGR, TERVOLIN_COMP_YUV444}, kCompress, PerMatrix<FrontendBGR24ToYUV>(), nullptr, k444, true},
+    {{TERVOLIN_V308, TERVOLIN_COMP_YUV444}, kCompress, Fixed<FrontendV308>(), nullptr, k444, false},
+    {{TERVOLIN_V308, TERVOLIN_ANY}, kCompress, Fixed<FrontendV308>(), nullptr, k444, false},
+    {{TERVOLIN_RGB, TERVOLIN_COMP_YUV400}, kCompress, PerMatrix<FrontendRGB24ToLuma>(), nullptr, k400, true},
+    {{TERVOLIN_BGR, TERVOLIN_COMP_YUV400}, kCompress, PerMatrix<FrontendBGR24ToLuma>(), nullptr, k400, true},
+    {{TERVOLIN_V308, TERVOLIN_COMP_YUV400}, kCompress, Fixed<FrontendV308Luma>(), nullptr, k400, true},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_RGB}, kDecompress, Fixed<FrontendRGB24>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_BGR}, kDecompress, Fixed<FrontendBGR24>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_YUV444, TERVOLIN_RGB}, kDecompress, PerMatrix<FrontendRGB24ToYUV>(), nullptr, k444, true},
+    {{TERVOLIN_COMP_YUV444, TERVOLIN_BGR}, kDecompress, PerMatrix<FrontendBGR24ToYUV>(), nullptr, k444, true},
+    {{TERVOLIN_COMP_YUV444, TERVOLIN_V308}, kDecompress, Fixed<FrontendV308>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_RGB}, kDecompress, PerMatrix<FrontendRGB24ToLuma>(), nullptr, k400, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_BGR}, kDecompress, PerMatrix<FrontendBGR24ToLuma>(), nullptr, k400, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_V308}, kDecompress, Fixed<FrontendV308Luma>(), nullptr, k400, true},
 };
 // clang-format on
 

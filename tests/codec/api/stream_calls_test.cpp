@@ -5,73 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "support/caller_frame.h"
 #include "support/interface_fixture.h"
 
 namespace {
 
-// A frame of a planar or greyscale format in caller memory, with a chosen
-// extra pitch and start offset, surrounded by guard bytes.
-struct CallerFrame {
-    CallerFrame(int32_t format, int32_t width, int32_t height, int32_t extraPitch, int32_t offset,
-                uint32_t seed) {
-        const bool chroma = format != TERVOLIN_Y8;
-        const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
-        const int32_t planeCount = chroma ? 3 : 1;
-        size_t total = 0;
-        for (int32_t p = 0; p < planeCount; ++p) {
-            const int32_t w = p && subsampled ? width / 2 : width;
-            const int32_t h = p && subsampled ? height / 2 : height;
-            planes.plane[p].pitch = w + extraPitch;
-            planes.plane[p].size = (h - 1) * planes.plane[p].pitch + w;
-            total += static_cast<size_t>(planes.plane[p].size) + kGuard;
-        }
-        bytes.assign(total + kGuard + static_cast<size_t>(offset), kGuardByte);
-        std::mt19937 rng(seed);
-        size_t at = kGuard + static_cast<size_t>(offset);
-        for (int32_t p = 0; p < planeCount; ++p) {
-            planes.plane[p].data = bytes.data() + at;
-            const int32_t w = p && subsampled ? width / 2 : width;
-            for (int32_t i = 0; i < planes.plane[p].size; ++i) {
-                const int32_t x = i % planes.plane[p].pitch;
-                // Smooth content with noise, so both coded and raw blocks occur.
-                if (x < w)
-                    bytes[at + static_cast<size_t>(i)] =
-                        static_cast<uint8_t>((x * 3 + i / planes.plane[p].pitch * 5 + p * 40) / 2 +
-                                             rng() % (seed % 5 == 0 ? 256 : 4));
-            }
-            at += static_cast<size_t>(planes.plane[p].size) + kGuard;
-        }
-    }
-
-    static constexpr size_t kGuard = 32;
-    static constexpr uint8_t kGuardByte = 0xA5;
-    std::vector<uint8_t> bytes;
-    TervolinPlanes planes{};
-};
-
-// Compares the rows (not the bytes between rows) of two frames.
-bool SameRows(const CallerFrame& a, const CallerFrame& b, int32_t format, int32_t width,
-              int32_t height) {
-    const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
-    for (int p = 0; p < (format == TERVOLIN_Y8 ? 1 : 3); ++p) {
-        const int32_t w = p && subsampled ? width / 2 : width;
-        const int32_t h = p && subsampled ? height / 2 : height;
-        for (int32_t y = 0; y < h; ++y) {
-            const auto* ra =
-                static_cast<const uint8_t*>(a.planes.plane[p].data) + y * a.planes.plane[p].pitch;
-            const auto* rb =
-                static_cast<const uint8_t*>(b.planes.plane[p].data) + y * b.planes.plane[p].pitch;
-            if (std::memcmp(ra, rb, static_cast<size_t>(w)) != 0) return false;
-        }
-    }
-    return true;
-}
+using interface_test::CallerFrame;
 
 using Streams = interface_test::OpenInstance;
 
@@ -140,7 +87,7 @@ TEST_F(Streams, StateMachine) {
     ASSERT_EQ(tervolin_decompress(handle, compressed.data(),
                                   static_cast<int32_t>(compressed.size()), &decoded.planes),
               TERVOLIN_OK);
-    EXPECT_TRUE(SameRows(frame, decoded, TERVOLIN_I420, 64, 32));
+    EXPECT_TRUE(frame.SameRows(decoded));
     EXPECT_EQ(tervolin_decompress_end(handle), TERVOLIN_OK);
 }
 
@@ -180,33 +127,63 @@ struct RoundTrip {
     int32_t extraPitch;
     int32_t offset;
     bool interlaced;
+    bool flip;
 };
 
-TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
+// Planar and greyscale frames at a few sizes; 3-byte packed frames at every
+// width from 4 to 100 and at 1080p, each picture twice in two layouts (pitch
+// slack, start offset, thread count and, through a mirrored picture, vertical
+// flip), so that both layouts must give the same compressed bytes.
+std::vector<RoundTrip> RoundTripCases() {
     const bool narrow = sizeof(void*) == 4;  // the 32-bit build runs under emulation
     std::vector<RoundTrip> cases;
-    const int32_t formats[] = {TERVOLIN_I420, TERVOLIN_YV12, TERVOLIN_I444, TERVOLIN_YV24,
-                               TERVOLIN_Y8};
+    const int32_t planar[] = {TERVOLIN_I420, TERVOLIN_YV12, TERVOLIN_I444, TERVOLIN_YV24,
+                              TERVOLIN_Y8};
     const int32_t sizes[][2] = {{4, 4}, {6, 30}, {64, 30}, {1920, 1080}};
     int variant = 0;
-    for (int32_t format : formats) {
+    for (int32_t format : planar) {
         for (const auto& size : sizes) {
             if (narrow && size[0] > 64) continue;
             for (int32_t threads : {1, 8}) {
                 ++variant;
                 const bool interlaced = variant % 3 == 0 && size[1] % 4 == 0;
                 cases.push_back({format, size[0], size[1], threads,
-                                 variant % 4 == 1 ? 0 : variant % 7 + 1, variant % 16, interlaced});
+                                 variant % 4 == 1 ? 0 : variant % 7 + 1, variant % 16, interlaced,
+                                 false});
             }
         }
     }
-    for (const RoundTrip& c : cases) {
+    const int32_t packed[] = {TERVOLIN_RGB, TERVOLIN_BGR, TERVOLIN_V308};
+    const int32_t heights[] = {4, 28, 30, 57};
+    const int32_t slack[] = {0, 4, 60, 64};
+    std::vector<std::pair<int32_t, int32_t>> packedSizes;
+    for (int32_t width = 4; width <= 100; width += narrow ? 7 : 1)
+        packedSizes.push_back({width, heights[width % 4]});
+    if (!narrow) packedSizes.push_back({1920, 1080});
+    for (int32_t format : packed) {
+        for (const auto& size : packedSizes) {
+            for (int layout = 0; layout < 2; ++layout) {
+                ++variant;
+                cases.push_back({format, size.first, size.second, layout ? 8 : 1,
+                                 slack[variant % 4], 4 * (variant / 4 % 4), false,
+                                 (variant / 3 + layout) % 2 == 1});
+            }
+        }
+    }
+    return cases;
+}
+
+TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
+    // The compressed bytes of each picture (format and size), from its first case.
+    std::map<std::array<int32_t, 4>, std::vector<uint8_t>> firstFrames;
+    for (const RoundTrip& c : RoundTripCases()) {
         SCOPED_TRACE(::testing::Message()
                      << tervolin_get_string(1, c.format) << " " << c.width << "x" << c.height
                      << " threads " << c.threads << " pitch +" << c.extraPitch << " offset "
-                     << c.offset << (c.interlaced ? " interlaced" : ""));
+                     << c.offset << (c.interlaced ? " interlaced" : "") << (c.flip ? " flip" : ""));
         TervolinFrameTypeEx in =
             interface_test::Extended(c.width, c.height, c.format, c.interlaced);
+        in.flags = c.flip ? 1 : 0;
         ASSERT_EQ(tervolin_set_param_value(handle, TERVOLIN_NUM_THREADS, c.threads), 0);
         const void* header = nullptr;
         int32_t headerSize = 0, maxFrameSize = 0, size = 0;
@@ -215,36 +192,31 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
                   TERVOLIN_OK);
         const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                               static_cast<const uint8_t*>(header) + headerSize);
-        CallerFrame input(c.format, c.width, c.height, c.extraPitch, c.offset,
-                          17u * c.width + c.threads);
+        // The picture stored bottom-up when flipped: the same picture.
+        const CallerFrame input(c.format, c.width, c.height, c.extraPitch, c.offset,
+                                17u * c.width + c.height, c.flip);
         std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
         ASSERT_EQ(tervolin_compress(handle, &input.planes, compressed.data(), &size), TERVOLIN_OK);
         ASSERT_EQ(tervolin_compress_end(handle), 0);
+        compressed.resize(static_cast<size_t>(size));
+        const auto first = firstFrames.insert(
+            {{c.format, c.width, c.height, c.interlaced ? 1 : 0}, compressed});
+        EXPECT_TRUE(first.first->second == compressed) << "another layout compressed differently";
 
-        CallerFrame output(c.format, c.width, c.height, c.extraPitch + 3, (c.offset + 5) % 16, 99);
+        const int32_t unit = input.geometry.unit;
+        CallerFrame output(c.format, c.width, c.height, c.extraPitch + 3 * unit,
+                           (c.offset + 5 * unit) % 16, 99);
         const std::vector<uint8_t> before = output.bytes;
-        TervolinFrameType sameFormat = {0, 0, c.format};
-        ASSERT_EQ(
-            tervolin_decompress_begin(handle, headerCopy.data(), headerSize, &sameFormat, nullptr),
-            0);
+        TervolinFrameTypeEx sameFormat = interface_test::Extended(0, 0, c.format);
+        sameFormat.flags = c.flip ? 1 : 0;
+        ASSERT_EQ(tervolin_decompress_begin(handle, headerCopy.data(), headerSize,
+                                            interface_test::AsFrameType(sameFormat), nullptr),
+                  0);
         ASSERT_EQ(tervolin_decompress(handle, compressed.data(), size, &output.planes),
                   TERVOLIN_OK);
-        EXPECT_TRUE(SameRows(input, output, c.format, c.width, c.height));
-        // Bytes outside the rows (guards and the gaps between rows) are untouched.
-        const bool subsampled = c.format == TERVOLIN_I420 || c.format == TERVOLIN_YV12;
-        size_t changedOutside = 0;
-        for (size_t i = 0; i < output.bytes.size(); ++i) {
-            bool inRow = false;
-            for (int p = 0; p < (c.format == TERVOLIN_Y8 ? 1 : 3) && !inRow; ++p) {
-                const auto* start = static_cast<const uint8_t*>(output.planes.plane[p].data);
-                const std::ptrdiff_t at = output.bytes.data() + i - start;
-                const int32_t w = p && subsampled ? c.width / 2 : c.width;
-                inRow = at >= 0 && at < output.planes.plane[p].size &&
-                        at % output.planes.plane[p].pitch < w;
-            }
-            if (!inRow && output.bytes[i] != before[i]) ++changedOutside;
-        }
-        EXPECT_EQ(changedOutside, 0u);
+        // Flipped, the rows come back bottom-up, where they were.
+        EXPECT_TRUE(input.SameRows(output));
+        EXPECT_EQ(output.ChangedOutsideRows(before), 0u);
         ASSERT_EQ(tervolin_decompress_end(handle), 0);
     }
 }
@@ -284,7 +256,7 @@ TEST(StreamsStress, ParallelHandlesAndCloseDuringUse) {
                 if (tervolin_decompress_begin(h, headerCopy.data(), 32, &sameFormat, nullptr) !=
                         0 ||
                     tervolin_decompress(h, out.data(), size, &decoded.planes) != 0 ||
-                    !SameRows(frame, decoded, in.format, 96, 64)) {
+                    !frame.SameRows(decoded)) {
                     failures.fetch_add(1);
                 }
                 if (tervolin_close(h) != 0) failures.fetch_add(1);

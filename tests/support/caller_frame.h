@@ -1,0 +1,131 @@
+// A caller's frame for tests through the exports: the planes of a pixel
+// format in one buffer, with a chosen pitch slack and start offset, guard
+// bytes around every plane, and content that depends only on the format, the
+// size, a seed and the row's place in the picture, so that frames of one
+// picture in different layouts compress to the same bytes.
+#pragma once
+
+#include <tervolin.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace interface_test {
+
+// The planes of a pixel format in memory.
+struct PlaneGeometry {
+    int32_t count = 0;
+    int32_t rowBytes[3] = {};
+    int32_t rows[3] = {};
+    int32_t unit = 1;  // required alignment of pointers and pitches
+};
+
+inline PlaneGeometry FormatGeometry(int32_t format, int32_t width, int32_t height) {
+    PlaneGeometry g;
+    switch (format) {
+        case TERVOLIN_RGB:
+        case TERVOLIN_BGR:
+        case TERVOLIN_V308:
+            g.count = 1;
+            g.rowBytes[0] = 3 * width;
+            g.rows[0] = height;
+            g.unit = 4;
+            return g;
+        case TERVOLIN_Y8:
+            g.count = 1;
+            break;
+        default:
+            g.count = 3;
+            break;
+    }
+    const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
+    for (int32_t p = 0; p < g.count; ++p) {
+        g.rowBytes[p] = p && subsampled ? width / 2 : width;
+        g.rows[p] = p && subsampled ? height / 2 : height;
+    }
+    return g;
+}
+
+struct CallerFrame {
+    // Pitch: the row rounded up to the format's unit, plus `extraPitch`;
+    // plane 0 starts `offset` bytes past the guard. Both must be multiples of
+    // the unit for the frame to be valid. With `mirrored`, the picture's
+    // rows are stored bottom-up.
+    CallerFrame(int32_t format, int32_t width, int32_t height, int32_t extraPitch, int32_t offset,
+                uint32_t seed, bool mirrored = false)
+        : geometry(FormatGeometry(format, width, height)) {
+        size_t total = 0;
+        for (int32_t p = 0; p < geometry.count; ++p) {
+            // The last row too is rounded up to the unit, as the library asks.
+            const int32_t unit = geometry.unit;
+            const int32_t rowBytes = (geometry.rowBytes[p] + unit - 1) / unit * unit;
+            planes.plane[p].pitch = rowBytes + extraPitch;
+            planes.plane[p].size = (geometry.rows[p] - 1) * planes.plane[p].pitch + rowBytes;
+            total += static_cast<size_t>(planes.plane[p].size) + kGuard;
+        }
+        bytes.assign(total + kGuard + static_cast<size_t>(offset), kGuardByte);
+        size_t at = kGuard + static_cast<size_t>(offset);
+        // Smooth content with noise, so both coded and raw blocks occur.
+        const uint32_t amplitude = seed % 5 == 0 ? 256 : 4;
+        for (int32_t p = 0; p < geometry.count; ++p) {
+            planes.plane[p].data = bytes.data() + at;
+            for (int32_t y = 0; y < geometry.rows[p]; ++y) {
+                const int32_t row = mirrored ? geometry.rows[p] - 1 - y : y;
+                for (int32_t x = 0; x < geometry.rowBytes[p]; ++x) {
+                    Row(p, y)[x] = static_cast<uint8_t>((x * 3 + row * 5 + p * 40) / 2 +
+                                                        Noise(seed, x, row, p) % amplitude);
+                }
+            }
+            at += static_cast<size_t>(planes.plane[p].size) + kGuard;
+        }
+    }
+
+    uint8_t* Row(int32_t p, int32_t y) const {
+        return static_cast<uint8_t*>(planes.plane[p].data) + y * planes.plane[p].pitch;
+    }
+
+    // The rows (not the bytes between them) equal those of `other`.
+    bool SameRows(const CallerFrame& other) const {
+        for (int32_t p = 0; p < geometry.count; ++p)
+            for (int32_t y = 0; y < geometry.rows[p]; ++y)
+                if (std::memcmp(Row(p, y), other.Row(p, y),
+                                static_cast<size_t>(geometry.rowBytes[p])) != 0)
+                    return false;
+        return true;
+    }
+
+    // Bytes outside the rows (guards and the gaps between rows) that differ
+    // from `before`, a copy of `bytes` taken earlier.
+    size_t ChangedOutsideRows(const std::vector<uint8_t>& before) const {
+        size_t changed = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bool inRow = false;
+            for (int32_t p = 0; p < geometry.count && !inRow; ++p) {
+                const auto* start = static_cast<const uint8_t*>(planes.plane[p].data);
+                const std::ptrdiff_t at = bytes.data() + i - start;
+                inRow = at >= 0 && at < planes.plane[p].size &&
+                        at % planes.plane[p].pitch < geometry.rowBytes[p];
+            }
+            if (!inRow && bytes[i] != before[i]) ++changed;
+        }
+        return changed;
+    }
+
+    static uint32_t Noise(uint32_t seed, int32_t x, int32_t y, int32_t p) {
+        uint32_t h = seed * 2654435761u ^ static_cast<uint32_t>(x) * 40503u ^
+                     static_cast<uint32_t>(y) * 2246822519u ^ static_cast<uint32_t>(p) * 3266489917u;
+        h ^= h >> 15;
+        h *= 2246822519u;
+        h ^= h >> 13;
+        return h;
+    }
+
+    static constexpr size_t kGuard = 32;
+    static constexpr uint8_t kGuardByte = 0xA5;
+    PlaneGeometry geometry;
+    std::vector<uint8_t> bytes;
+    TervolinPlanes planes{};
+};
+
+}  // namespace interface_test
