@@ -8,9 +8,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "support/packed24_kernel_table.h"
+#include "support/packed_kernel_tables.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr int32_t kRows = 28;
 
 // 16-byte aligned rows; moves keep them, copies are not needed.
 struct Rows {
-    explicit Rows(int32_t rowBytes) : pitch((rowBytes + 15) / 16 * 16), storage(pitch * kRows + 16) {
+    explicit Rows(int32_t rowBytes)
+        : pitch((rowBytes + 15) / 16 * 16), storage(pitch * kRows + 16) {
         data = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
     }
     Rows(Rows&&) = default;
@@ -31,9 +33,10 @@ struct Rows {
 };
 
 // A packed slice and its planes, from random pixels.
+template <typename Kernels>
 struct Slice {
-    explicit Slice(int32_t planeCount)
-        : packed(3 * kWidth) {
+    static constexpr int32_t kRowBytes = Kernels::kPixelBytes * kWidth;
+    explicit Slice(int32_t planeCount) : packed(kRowBytes) {
         for (int32_t p = 0; p < planeCount; ++p)
             planes.emplace_back(kWidth);
         std::mt19937 random(1);
@@ -48,8 +51,13 @@ struct Slice {
     }
     template <typename Fn>
     void Run(Fn fn) const {
-        for (int32_t y = 0; y < kRows; ++y)
-            fn(packed.Row(y), 3 * kWidth, Plane(0, y), Plane(1, y), Plane(2, y));
+        for (int32_t y = 0; y < kRows; ++y) {
+            if constexpr (Kernels::kPlaneArgs == 3) {
+                fn(packed.Row(y), kRowBytes, Plane(0, y), Plane(1, y), Plane(2, y));
+            } else {
+                fn(packed.Row(y), kRowBytes, Plane(0, y), Plane(1, y), Plane(2, y), Plane(3, y));
+            }
+        }
     }
     bool SameAs(const Slice& other) const {
         if (packed.storage != other.packed.storage) return false;
@@ -61,14 +69,9 @@ struct Slice {
     std::vector<Rows> planes;
 };
 
-void SetBytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 3 * kWidth * kRows);
-}
-
-template <typename Fn>
-void BM_Packed24(benchmark::State& state, const kernel_test::Packed24Kernels* k, Fn fn,
-                 Fn reference) {
-    Slice expected(k->planes), slice(k->planes);
+template <typename Kernels, typename Fn>
+void BM_Packed(benchmark::State& state, const Kernels* k, Fn fn, Fn reference) {
+    Slice<Kernels> expected(k->planes), slice(k->planes);
     expected.Run(reference);
     slice.Run(fn);
     _mm_sfence();
@@ -81,25 +84,34 @@ void BM_Packed24(benchmark::State& state, const kernel_test::Packed24Kernels* k,
         benchmark::ClobberMemory();
     }
     _mm_sfence();
-    SetBytes(state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * Slice<Kernels>::kRowBytes *
+                            kRows);
+}
+
+// Four benchmarks per class: encode and decode, AVX2 and scalar.
+template <typename Table>
+void Register(const char* family, const Table& table) {
+    for (const auto& k : table) {
+        using Kernels = std::decay_t<decltype(k)>;
+        using ToPlanes = decltype(k.encode);
+        using ToPacked = decltype(k.decode);
+        const std::string name = std::string(family) + "/" + k.name;
+        benchmark::RegisterBenchmark((name + "/encode/avx2").c_str(), BM_Packed<Kernels, ToPlanes>,
+                                     &k, k.encode, k.encodeReference);
+        benchmark::RegisterBenchmark((name + "/encode/scalar").c_str(),
+                                     BM_Packed<Kernels, ToPlanes>, &k, k.encodeReference,
+                                     k.encodeReference);
+        benchmark::RegisterBenchmark((name + "/decode/avx2").c_str(), BM_Packed<Kernels, ToPacked>,
+                                     &k, k.decode, k.decodeReference);
+        benchmark::RegisterBenchmark((name + "/decode/scalar").c_str(),
+                                     BM_Packed<Kernels, ToPacked>, &k, k.decodeReference,
+                                     k.decodeReference);
+    }
 }
 
 const bool kRegistered = [] {
-    for (const kernel_test::Packed24Kernels& k : kernel_test::kPacked24Kernels) {
-        const std::string name = std::string("Packed24/") + k.name;
-        benchmark::RegisterBenchmark((name + "/encode/avx2").c_str(),
-                                     BM_Packed24<packed24::PackedToPlanesFn>, &k,
-                                     k.encode, k.encodeReference);
-        benchmark::RegisterBenchmark((name + "/encode/scalar").c_str(),
-                                     BM_Packed24<packed24::PackedToPlanesFn>, &k,
-                                     k.encodeReference, k.encodeReference);
-        benchmark::RegisterBenchmark((name + "/decode/avx2").c_str(),
-                                     BM_Packed24<packed24::PlanesToPackedFn>, &k,
-                                     k.decode, k.decodeReference);
-        benchmark::RegisterBenchmark((name + "/decode/scalar").c_str(),
-                                     BM_Packed24<packed24::PlanesToPackedFn>, &k,
-                                     k.decodeReference, k.decodeReference);
-    }
+    Register("Packed24", kernel_test::kPacked24Kernels);
+    Register("Packed32", kernel_test::kPacked32Kernels);
     return true;
 }();
 

@@ -16,6 +16,7 @@
 
 #include "engine/predict/img_proc_backend.h"
 #include "imgproc/colour/decorrelation.h"
+#include "imgproc/frontends/packed_rows.h"
 #include "imgproc/img_proc_frontend.h"
 #include "imgproc/kernels/packed24_kernels.h"
 
@@ -37,16 +38,8 @@ int64_t PlanePitch(int32_t pitch, int32_t width, bool flip);
 void SetupPlanes(const PlaneRef& image, int32_t width, int32_t height, uint8_t* workBuffer,
                  PlaneRef planes[4], bool flip, int32_t planeCount);
 
-// How a row is split: `head` pixels up to the first 16-byte boundary of the
-// plane-0 row (capped at the width), `body` pixels of whole groups for the
-// kernel, `tail` pixels after them. A row with no whole group after its head
-// is all head.
-struct RowSplit {
-    int32_t head;
-    int32_t body;
-    int32_t tail;
-};
-RowSplit SplitRow(const uint8_t* plane0Row, int32_t width);
+using packed::RowSplit;
+using packed::SplitRow;
 
 using PackedToPlanesFn = void (*)(const uint8_t* packed, int32_t count, uint8_t* plane0,
                                   uint8_t* plane1, uint8_t* plane2);

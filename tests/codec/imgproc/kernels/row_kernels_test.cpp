@@ -12,27 +12,25 @@
 #include <vector>
 
 #include "support/kernel_buffers.h"
-#include "support/packed24_kernel_table.h"
+#include "support/packed_kernel_tables.h"
 
 namespace {
 
 using kernel_test::Pattern;
 using kernel_test::RowBuffer;
 using kernel_test::SameBytes;
-using kernel_test::kPacked24Kernels;
-using kernel_test::Packed24Kernels;
 
-// ---- Packed 3-byte pixels --------------------------------------------------
+// ---- Packed pixels (3 and 4 bytes) -----------------------------------------
 
-struct Packed24Shape {
-    int32_t byteCount;    // handed to the kernels; rows hold ceil(byteCount / 3) pixels
+struct PackedShape {
+    int32_t byteCount;    // handed to the kernels; rows hold ceil(byteCount / pixel bytes) pixels
     int32_t rows;         // rows of 1920 pixels for the long random runs, else 1
     int32_t packedPhase;  // offset of the packed row modulo 16
     int32_t planePhase;   // offset of every plane row modulo 16
     Pattern pattern;
 };
 
-std::ostream& operator<<(std::ostream& out, const Packed24Shape& s) {
+std::ostream& operator<<(std::ostream& out, const PackedShape& s) {
     return out << "byte count " << s.byteCount << " rows " << s.rows << " packed phase "
                << s.packedPhase << " plane phase " << s.planePhase << " pattern "
                << kernel_test::Name(s.pattern);
@@ -40,15 +38,14 @@ std::ostream& operator<<(std::ostream& out, const Packed24Shape& s) {
 
 constexpr int32_t kGuardBytes = 64;
 
-// A packed row and its planes (planes 1 and 2 only with three planes), each
-// followed by guard bytes, filled with random bytes; the converted side of
-// the case gets the pattern.
-struct Packed24Buffers {
-    Packed24Buffers(const Packed24Shape& s, int32_t planes, bool patternOnPacked,
-                    std::mt19937& random)
+// A packed row and the planes of a class, each followed by guard bytes,
+// filled with random bytes; the converted side of the case gets the pattern.
+struct PackedBuffers {
+    PackedBuffers(const PackedShape& s, int32_t pixelBytes, int32_t planes, bool patternOnPacked,
+                  std::mt19937& random)
         : packed(s.byteCount + kGuardBytes, s.rows, s.byteCount + kGuardBytes + s.packedPhase,
                  s.packedPhase) {
-        const int32_t pixels = (s.byteCount + 2) / 3;
+        const int32_t pixels = (s.byteCount + pixelBytes - 1) / pixelBytes;
         packed.FillRandom(random);
         for (int32_t p = 0; p < planes; ++p) {
             plane.emplace_back(pixels + kGuardBytes, s.rows, pixels + kGuardBytes + s.planePhase,
@@ -75,52 +72,62 @@ struct Packed24Buffers {
     std::vector<RowBuffer> plane;
 };
 
-::testing::AssertionResult SameBuffers(const Packed24Buffers& a, const Packed24Buffers& b) {
+::testing::AssertionResult SameBuffers(const PackedBuffers& a, const PackedBuffers& b) {
     if (auto r = SameBytes(a.packed, b.packed); !r) return r << " (packed row)";
     for (size_t p = 0; p < a.plane.size(); ++p)
         if (auto r = SameBytes(a.plane[p], b.plane[p]); !r) return r << " (plane " << p << ")";
     return ::testing::AssertionSuccess();
 }
 
+// Row y of the buffers through a kernel that takes kPlaneArgs plane pointers.
+template <int kPlaneArgs, typename Fn>
+void RunRow(Fn fn, const PackedBuffers& b, int32_t y, int32_t byteCount) {
+    if constexpr (kPlaneArgs == 3) {
+        fn(b.packed.Row(y), byteCount, b.Plane(0, y), b.Plane(1, y), b.Plane(2, y));
+    } else {
+        fn(b.packed.Row(y), byteCount, b.Plane(0, y), b.Plane(1, y), b.Plane(2, y), b.Plane(3, y));
+    }
+}
+
 // Runs `reference` and `kernel` on copies of one set of buffers (the pattern
 // on the side the kernels read) and compares the results whole.
-template <typename Fn>
-void ComparePacked24(const Packed24Shape& s, int32_t planes, bool readsPacked, Fn kernel,
-                     Fn reference, std::mt19937& random) {
-    const Packed24Buffers original(s, planes, readsPacked, random);
-    Packed24Buffers expected(original), actual(original);
+template <typename Kernels, typename Fn>
+void ComparePacked(const PackedShape& s, int32_t planes, bool readsPacked, Fn kernel, Fn reference,
+                   std::mt19937& random) {
+    const PackedBuffers original(s, Kernels::kPixelBytes, planes, readsPacked, random);
+    PackedBuffers expected(original), actual(original);
     for (int32_t y = 0; y < s.rows; ++y) {
-        reference(expected.packed.Row(y), s.byteCount, expected.Plane(0, y), expected.Plane(1, y),
-                  expected.Plane(2, y));
-        kernel(actual.packed.Row(y), s.byteCount, actual.Plane(0, y), actual.Plane(1, y),
-               actual.Plane(2, y));
+        RunRow<Kernels::kPlaneArgs>(reference, expected, y, s.byteCount);
+        RunRow<Kernels::kPlaneArgs>(kernel, actual, y, s.byteCount);
     }
     _mm_sfence();
     ASSERT_TRUE(SameBuffers(expected, actual));
-    if (s.byteCount < packed24::kGroupBytes) {
+    if (s.byteCount < Kernels::kGroupBytes) {
         ASSERT_TRUE(SameBuffers(original, actual)) << "a count below one group wrote";
     }
 }
 
-void CheckPacked24(const Packed24Kernels& k, const Packed24Shape& s, uint32_t seed) {
+template <typename Kernels>
+void CheckPacked(const Kernels& k, const PackedShape& s, uint32_t seed) {
     SCOPED_TRACE(::testing::Message() << k.name << ", " << s << ", seed " << seed);
     std::mt19937 random(seed);
     {
         SCOPED_TRACE("packed to planes");
-        ComparePacked24(s, k.planes, true, k.encode, k.encodeReference, random);
+        ComparePacked<Kernels>(s, k.planes, true, k.encode, k.encodeReference, random);
     }
     {
         SCOPED_TRACE("planes to packed");
-        ComparePacked24(s, k.planes, false, k.decode, k.decodeReference, random);
+        ComparePacked<Kernels>(s, k.planes, false, k.decode, k.decodeReference, random);
     }
 }
 
 // Whole rows of 0..48, 100 and 1920 pixels at every packed and plane phase,
 // each varied alone; byte counts that are no whole number of groups; and, for
 // the colour matrices, long random runs.
-std::vector<Packed24Shape> Packed24Shapes(bool converts) {
+std::vector<PackedShape> PackedShapes(int32_t pixelBytes, bool converts) {
     const bool emulated32 = sizeof(void*) == 4;  // run under qemu: keep it small
-    std::vector<Packed24Shape> shapes;
+    const int32_t group = 16 * pixelBytes;
+    std::vector<PackedShape> shapes;
     int32_t rotation = 0;
     std::vector<int32_t> widths;
     for (int32_t w = 0; w <= 48; ++w)
@@ -130,27 +137,39 @@ std::vector<Packed24Shape> Packed24Shapes(bool converts) {
     for (int32_t w : widths) {
         for (int32_t phase = 0; phase < 16; ++phase, ++rotation) {
             const Pattern pattern = kernel_test::kPatterns[rotation % 5];
-            shapes.push_back({3 * w, 1, phase, 0, pattern});
-            if (phase) shapes.push_back({3 * w, 1, 0, phase, pattern});
+            shapes.push_back({pixelBytes * w, 1, phase, 0, pattern});
+            if (phase) shapes.push_back({pixelBytes * w, 1, 0, phase, pattern});
         }
     }
-    for (int32_t count = 16; count <= 47; ++count)
+    for (int32_t count = 16; count < group; ++count)
         shapes.push_back({count, 1, count % 16, 0, Pattern::kRandom});
-    for (int32_t count : {49, 50, 95, 97, 143})
+    for (int32_t count : {group + 1, group + 2, 2 * group - 1, 2 * group + 1, 3 * group - 1})
         shapes.push_back({count, 1, 0, 0, Pattern::kRandom});
-    if (converts) shapes.push_back({3 * 1920, emulated32 ? 16 : 560, 0, 0, Pattern::kRandom});
+    if (converts) {
+        shapes.push_back({pixelBytes * 1920, emulated32 ? 16 : 560, 0, 0, Pattern::kRandom});
+    }
     return shapes;
 }
 
-TEST(RowKernels, Packed24VectorMatchesScalar) {
+template <typename Table>
+void CheckTable(const Table& table) {
     const uint32_t seed = kernel_test::TestSeed();
     uint32_t n = 0;
-    for (const Packed24Kernels& k : kPacked24Kernels) {
-        for (const Packed24Shape& s : Packed24Shapes(k.converts)) {
-            CheckPacked24(k, s, seed + n++);
+    for (const auto& k : table) {
+        for (const PackedShape& s : PackedShapes(k.kPixelBytes, k.converts)) {
+            CheckPacked(k, s, seed + n++);
             if (::testing::Test::HasFailure()) return;
         }
     }
+}
+
+TEST(RowKernels, Packed24VectorMatchesScalar) {
+    CheckTable(kernel_test::kPacked24Kernels);
+}
+
+// Among the shapes: counts 0, below one group of 64 bytes and exactly one.
+TEST(RowKernels, Packed32VectorMatchesScalar) {
+    CheckTable(kernel_test::kPacked32Kernels);
 }
 
 }  // namespace

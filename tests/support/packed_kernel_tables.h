@@ -1,21 +1,29 @@
-// The row kernels of the twenty 3-byte packed front-end classes with their
-// scalar references, for the kernel tests and benchmarks.
+// The row kernels of the packed front-end classes with their scalar
+// references, for the kernel tests and benchmarks: one table per pixel size.
 #pragma once
 
 #include "imgproc/frontends/frontend24.h"
+#include "imgproc/frontends/frontend32.h"
 
 namespace kernel_test {
 
-struct Packed24Kernels {
+template <typename ToPlanesFn, typename ToPackedFn, int kPixelBytes_, int kPlaneArgs_>
+struct PackedKernels {
+    static constexpr int kPixelBytes = kPixelBytes_;
+    static constexpr int kPlaneArgs = kPlaneArgs_;  // plane pointers a kernel takes
+    static constexpr int kGroupBytes = 16 * kPixelBytes;
     const char* name;
     int32_t planes;
     bool converts;  // an RGB-to-YUV matrix: millions of random pixels
-    packed24::PackedToPlanesFn encode, encodeReference;
-    packed24::PlanesToPackedFn decode, decodeReference;
+    ToPlanesFn encode, encodeReference;
+    ToPackedFn decode, decodeReference;
 };
 
-template <typename Frontend>
-constexpr Packed24Kernels Kernels(const char* name, int32_t planes, bool converts) {
+using Packed24Kernels = PackedKernels<packed24::PackedToPlanesFn, packed24::PlanesToPackedFn, 3, 3>;
+using Packed32Kernels = PackedKernels<packed32::PackedToPlanesFn, packed32::PlanesToPackedFn, 4, 4>;
+
+template <typename Frontend, typename Table = Packed24Kernels>
+constexpr Table Kernels(const char* name, int32_t planes, bool converts) {
     return {name,
             planes,
             converts,
@@ -25,7 +33,7 @@ constexpr Packed24Kernels Kernels(const char* name, int32_t planes, bool convert
             Frontend::PlanesToPackedReference};
 }
 
-// All twenty classes, each with its encode and decode kernel.
+// All twenty 3-byte classes, each with its encode and decode kernel.
 // clang-format off
 inline constexpr Packed24Kernels kPacked24Kernels[] = {
     Kernels<FrontendRGB24>("RGB to B-G, G, R-G", 3, false),
@@ -48,6 +56,23 @@ inline constexpr Packed24Kernels kPacked24Kernels[] = {
     Kernels<FrontendBGR24ToLuma<Rec709_Full>>("BGR to Y 709 full", 1, true),
     Kernels<FrontendBGR24ToLuma<Rec601_Limited>>("BGR to Y 601 limited", 1, true),
     Kernels<FrontendBGR24ToLuma<Rec709_Limited>>("BGR to Y 709 limited", 1, true),
+};
+
+// The thirteen lossless 4-byte classes.
+inline constexpr Packed32Kernels kPacked32Kernels[] = {
+    Kernels<FrontendRGBX, Packed32Kernels>("RGBX to B-G, G, R-G", 3, false),
+    Kernels<FrontendXRGB, Packed32Kernels>("XRGB to B-G, G, R-G", 3, false),
+    Kernels<FrontendBGRX, Packed32Kernels>("BGRX to B-G, G, R-G", 3, false),
+    Kernels<FrontendXBGR, Packed32Kernels>("XBGR to B-G, G, R-G", 3, false),
+    Kernels<FrontendRGBA, Packed32Kernels>("RGBA to B-G, G, R-G, A", 4, false),
+    Kernels<FrontendARGB, Packed32Kernels>("ARGB to B-G, G, R-G, A", 4, false),
+    Kernels<FrontendBGRA, Packed32Kernels>("BGRA to B-G, G, R-G, A", 4, false),
+    Kernels<FrontendABGR, Packed32Kernels>("ABGR to B-G, G, R-G, A", 4, false),
+    Kernels<FrontendV408X, Packed32Kernels>("V408X to YUV", 3, false),
+    Kernels<FrontendVUYX, Packed32Kernels>("VUYX to YUV", 3, false),
+    Kernels<FrontendV408A, Packed32Kernels>("V408A to YUVA", 4, false),
+    Kernels<FrontendAYUV, Packed32Kernels>("AYUV to YUVA", 4, false),
+    Kernels<FrontendVUYA, Packed32Kernels>("VUYA to YUVA", 4, false),
 };
 // clang-format on
 

@@ -1,0 +1,127 @@
+// Front ends of 4-byte packed pixels: one class template over the plane count
+// N (1: luma only, 3: three full-size planes, 4: with alpha in plane 3) and a
+// Decorr4 policy (byte positions and algorithm).
+//
+// The caller's image is one plane of rows of 4 x width bytes, its pointer and
+// pitch multiples of 4. The work planes lie in the engine's work buffer, all
+// with one pitch P, laid out so that in every row the pixel at which a plane
+// row reaches a 16-byte boundary also starts on a 16-byte boundary in the
+// image row paired with it (the last row in memory first under vertical
+// flip). Each row is then converted as a scalar head up to that pixel, whole
+// 16-pixel groups by the class's row kernel, and a scalar tail. Without
+// alpha, the fourth byte is ignored when compressing and written as 255 when
+// decompressing.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/predict/img_proc_backend.h"
+#include "imgproc/colour/decorrelation.h"
+#include "imgproc/frontends/packed_rows.h"
+#include "imgproc/img_proc_frontend.h"
+#include "imgproc/kernels/packed32_kernels.h"
+
+namespace packed32 {
+
+// The work-plane pitch for image rows of `pitch` bytes (at least 4w): the
+// least P >= w with 4P = pitch (mod 64), so w <= P <= w + 15 and whole 64-byte
+// steps of row padding do not widen the planes; under flip it grows by
+// (-2P) mod 16 to the least value with 4P = -pitch (mod 64). Computed in 64
+// bits.
+int64_t PlanePitch(int32_t pitch, int32_t width, bool flip);
+
+// Lays out the work planes for an image whose rows (bottom-up under flip) are
+// paired with the plane rows, with the phase k = ((-A) mod 16) / 4 of the
+// image row A paired with plane row 0. The layout of the first planes does
+// not depend on `planeCount`; planes from planeCount on stay null. Leaves
+// `planes` untouched when the pitch is not a multiple of 4. Needs at most
+// planeCount * (P * height + 1792) bytes of buffer.
+void SetupPlanes(const PlaneRef& image, int32_t width, int32_t height, uint8_t* workBuffer,
+                 PlaneRef planes[4], bool flip, int32_t planeCount);
+
+using PackedToPlanesFn = void (*)(const uint8_t* packed, int32_t count, uint8_t* plane0,
+                                  uint8_t* plane1, uint8_t* plane2, uint8_t* plane3);
+using PlanesToPackedFn = void (*)(uint8_t* packed, int32_t count, const uint8_t* plane0,
+                                  const uint8_t* plane1, const uint8_t* plane2,
+                                  const uint8_t* plane3);
+
+// The row drivers (packed::DriveRows). Decompression ends with a store fence,
+// so that the kernels' non-temporal stores are ordered before whatever the
+// caller does next.
+void PackedToPlanesRows(const PlaneRef& image, int32_t width, int32_t rows,
+                        const PlaneRef planes[4], PackedToPlanesFn pixels, PackedToPlanesFn kernel);
+void PlanesToPackedRows(const PlaneRef& image, int32_t width, int32_t rows,
+                        const PlaneRef planes[4], PlanesToPackedFn pixels, PlanesToPackedFn kernel);
+
+}  // namespace packed32
+
+template <int N, typename Policy>
+class TImgProcFrontend32 final : public ImgProcFrontend {
+    static_assert(N == 1 || N == 3 || N == 4, "one, three or four work planes");
+    static_assert(Policy::kBytes == 4, "4-byte pixels");
+
+public:
+    TImgProcFrontend32()
+        : ImgProcFrontend(N == 4   ? static_cast<const ImgProcBackend&>(backend4444_)
+                          : N == 3 ? static_cast<const ImgProcBackend&>(backend444_)
+                                   : backend400_,
+                          backend4444_) {}
+
+    int32_t NumImagePlanes() const override { return 1; }
+    int32_t PitchGranularity(int32_t) const override { return 4; }
+    int32_t PointerAlignment(int32_t) const override { return 4; }
+    int32_t BytesPerGroup(int32_t) const override { return 4; }
+    int32_t PixelsPerGroup(int32_t) const override { return 1; }
+    int32_t PlaneWidth(int32_t, int32_t width) const override { return width; }
+    int32_t PlaneHeight(int32_t, int32_t height) const override { return height; }
+    bool SupportsFlip() const override { return true; }
+    int32_t WorkBufferPlanes() const override { return N; }
+
+    void SetupPlanes(const PlaneRef image[4], int32_t width, int32_t height, uint8_t* workBuffer,
+                     PlaneRef planes[4], bool flip, bool /*compressing*/) const override {
+        packed32::SetupPlanes(image[0], width, height, workBuffer, planes, flip, N);
+    }
+    void ConvertToPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
+                         const PlaneRef planes[4]) const override {
+        packed32::PackedToPlanesRows(image[0], width, rows, planes,
+                                     &packed32::PackedToPlanesPixels<N, Policy>,
+                                     PackedToPlanesKernel);
+    }
+    void ConvertFromPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
+                           const PlaneRef planes[4]) const override {
+        packed32::PlanesToPackedRows(image[0], width, rows, planes,
+                                     &packed32::PlanesToPackedPixels<N, Policy>,
+                                     PlanesToPackedKernel);
+    }
+
+    // The class's row kernels (packed32_kernels.h) and their references.
+    static constexpr packed32::PackedToPlanesFn PackedToPlanesKernel =
+        &packed32::PackedToPlanesKernel<N, Policy>;
+    static constexpr packed32::PlanesToPackedFn PlanesToPackedKernel =
+        &packed32::PlanesToPackedKernel<N, Policy>;
+    static constexpr packed32::PackedToPlanesFn PackedToPlanesReference =
+        &packed32::PackedToPlanesReference<N, Policy>;
+    static constexpr packed32::PlanesToPackedFn PlanesToPackedReference =
+        &packed32::PlanesToPackedReference<N, Policy>;
+
+private:
+    // In this order: the caller's own layout first.
+    Backend8_4444 backend4444_;
+    Backend8_444 backend444_;
+    Backend8_400 backend400_;
+};
+
+// The thirteen lossless classes, by the pixel format they read and write.
+using FrontendRGBX = TImgProcFrontend32<3, Decorr4<0u, 1u, 2u, 3u, DecorrAlgoRGB>>;
+using FrontendXRGB = TImgProcFrontend32<3, Decorr4<1u, 2u, 3u, 0u, DecorrAlgoRGB>>;
+using FrontendBGRX = TImgProcFrontend32<3, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoRGB>>;
+using FrontendXBGR = TImgProcFrontend32<3, Decorr4<3u, 2u, 1u, 0u, DecorrAlgoRGB>>;
+using FrontendRGBA = TImgProcFrontend32<4, Decorr4<0u, 1u, 2u, 3u, DecorrAlgoRGB>>;
+using FrontendARGB = TImgProcFrontend32<4, Decorr4<1u, 2u, 3u, 0u, DecorrAlgoRGB>>;
+using FrontendBGRA = TImgProcFrontend32<4, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoRGB>>;
+using FrontendABGR = TImgProcFrontend32<4, Decorr4<3u, 2u, 1u, 0u, DecorrAlgoRGB>>;
+using FrontendV408X = TImgProcFrontend32<3, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYUV>>;
+using FrontendVUYX = TImgProcFrontend32<3, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;
+using FrontendV408A = TImgProcFrontend32<4, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYUV>>;
+using FrontendAYUV = TImgProcFrontend32<4, Decorr4<1u, 2u, 3u, 0u, DecorrAlgoYUV>>;
+using FrontendVUYA = TImgProcFrontend32<4, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;
