@@ -51,6 +51,21 @@ constexpr RoutePair kRoutePairs[] = {
      nullptr},
     {TERVOLIN_V308, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendV308Luma>, nullptr,
      nullptr},
+    // 4-byte packed, lossless: RGB decorrelated, packed YUV split; alpha is a
+    // fourth plane, a fourth byte without alpha is dropped.
+    {TERVOLIN_BGRX, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendBGRX>, nullptr, nullptr},
+    {TERVOLIN_XRGB, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendXRGB>, nullptr, nullptr},
+    {TERVOLIN_RGBX, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendRGBX>, nullptr, nullptr},
+    {TERVOLIN_XBGR, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendXBGR>, nullptr, nullptr},
+    {TERVOLIN_BGRA, TERVOLIN_COMP_RGBA, &Frontend<&Tervolin::frontendBGRA>, nullptr, nullptr},
+    {TERVOLIN_ARGB, TERVOLIN_COMP_RGBA, &Frontend<&Tervolin::frontendARGB>, nullptr, nullptr},
+    {TERVOLIN_RGBA, TERVOLIN_COMP_RGBA, &Frontend<&Tervolin::frontendRGBA>, nullptr, nullptr},
+    {TERVOLIN_ABGR, TERVOLIN_COMP_RGBA, &Frontend<&Tervolin::frontendABGR>, nullptr, nullptr},
+    {TERVOLIN_V408X, TERVOLIN_COMP_YUV444, &Frontend<&Tervolin::frontendV408X>, nullptr, nullptr},
+    {TERVOLIN_VUYX, TERVOLIN_COMP_YUV444, &Frontend<&Tervolin::frontendVUYX>, nullptr, nullptr},
+    {TERVOLIN_AYUV, TERVOLIN_COMP_YUV444A, &Frontend<&Tervolin::frontendAYUV>, nullptr, nullptr},
+    {TERVOLIN_V408A, TERVOLIN_COMP_YUV444A, &Frontend<&Tervolin::frontendV408A>, nullptr, nullptr},
+    {TERVOLIN_VUYA, TERVOLIN_COMP_YUV444A, &Frontend<&Tervolin::frontendVUYA>, nullptr, nullptr},
 };
 
 // Index into Tervolin::outputFormatMasks of a compressed format whose

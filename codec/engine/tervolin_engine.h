@@ -19,6 +19,7 @@
 #include "engine/id_map.h"
 #include "engine/threading/worker_pool.h"
 #include "imgproc/frontends/frontend24.h"
+#include "imgproc/frontends/frontend32.h"
 #include "imgproc/frontends/frontend_planar.h"
 #include "imgproc/frontends/matrix_frontends.h"
 
@@ -224,6 +225,20 @@ public:
     TMatrixFrontends<FrontendBGR24ToLuma> frontendBGRToLuma;
     FrontendV308 frontendV308;
     FrontendV308Luma frontendV308Luma;
+    // 4-byte packed pixels.
+    FrontendBGRX frontendBGRX;
+    FrontendXRGB frontendXRGB;
+    FrontendRGBX frontendRGBX;
+    FrontendXBGR frontendXBGR;
+    FrontendBGRA frontendBGRA;
+    FrontendARGB frontendARGB;
+    FrontendRGBA frontendRGBA;
+    FrontendABGR frontendABGR;
+    FrontendV408X frontendV408X;
+    FrontendVUYX frontendVUYX;
+    FrontendAYUV frontendAYUV;
+    FrontendV408A frontendV408A;
+    FrontendVUYA frontendVUYA;
     // Planar and greyscale.
     ImgProcFrontend_YV24 frontendYV24;
     ImgProcFrontend_I444 frontendI444;

@@ -21,30 +21,64 @@ struct PlaneGeometry {
     int32_t unit = 1;  // required alignment of pointers and pitches
 };
 
-inline PlaneGeometry FormatGeometry(int32_t format, int32_t width, int32_t height) {
-    PlaneGeometry g;
+// Bytes of one pixel of a packed format; 0 for planar formats.
+inline int32_t PackedPixelBytes(int32_t format) {
     switch (format) {
         case TERVOLIN_RGB:
         case TERVOLIN_BGR:
         case TERVOLIN_V308:
-            g.count = 1;
-            g.rowBytes[0] = 3 * width;
-            g.rows[0] = height;
-            g.unit = 4;
-            return g;
-        case TERVOLIN_Y8:
-            g.count = 1;
-            break;
+            return 3;
+        case TERVOLIN_BGRX:
+        case TERVOLIN_XRGB:
+        case TERVOLIN_RGBX:
+        case TERVOLIN_XBGR:
+        case TERVOLIN_BGRA:
+        case TERVOLIN_ARGB:
+        case TERVOLIN_RGBA:
+        case TERVOLIN_ABGR:
+        case TERVOLIN_V408X:
+        case TERVOLIN_VUYX:
+        case TERVOLIN_AYUV:
+        case TERVOLIN_V408A:
+        case TERVOLIN_VUYA:
+            return 4;
         default:
-            g.count = 3;
-            break;
+            return 0;
     }
+}
+
+inline PlaneGeometry FormatGeometry(int32_t format, int32_t width, int32_t height) {
+    PlaneGeometry g;
+    if (const int32_t pixelBytes = PackedPixelBytes(format)) {
+        g.count = 1;
+        g.rowBytes[0] = pixelBytes * width;
+        g.rows[0] = height;
+        g.unit = 4;
+        return g;
+    }
+    g.count = format == TERVOLIN_Y8 ? 1 : 3;
     const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
     for (int32_t p = 0; p < g.count; ++p) {
         g.rowBytes[p] = p && subsampled ? width / 2 : width;
         g.rows[p] = p && subsampled ? height / 2 : height;
     }
     return g;
+}
+
+// The byte of a 4-byte pixel that carries no component (X), or -1.
+inline int32_t FillerByte(int32_t format) {
+    switch (format) {
+        case TERVOLIN_BGRX:
+        case TERVOLIN_RGBX:
+        case TERVOLIN_V408X:
+        case TERVOLIN_VUYX:
+            return 3;
+        case TERVOLIN_XRGB:
+        case TERVOLIN_XBGR:
+            return 0;
+        default:
+            return -1;
+    }
 }
 
 struct CallerFrame {
@@ -81,6 +115,15 @@ struct CallerFrame {
         }
     }
 
+    // Every filler byte (FillerByte) of the frame set to `value`.
+    void SetFiller(int32_t format, uint8_t value) {
+        const int32_t filler = FillerByte(format);
+        if (filler < 0) return;
+        for (int32_t y = 0; y < geometry.rows[0]; ++y)
+            for (int32_t x = filler; x < geometry.rowBytes[0]; x += 4)
+                Row(0, y)[x] = value;
+    }
+
     uint8_t* Row(int32_t p, int32_t y) const {
         return static_cast<uint8_t*>(planes.plane[p].data) + y * planes.plane[p].pitch;
     }
@@ -114,7 +157,8 @@ struct CallerFrame {
 
     static uint32_t Noise(uint32_t seed, int32_t x, int32_t y, int32_t p) {
         uint32_t h = seed * 2654435761u ^ static_cast<uint32_t>(x) * 40503u ^
-                     static_cast<uint32_t>(y) * 2246822519u ^ static_cast<uint32_t>(p) * 3266489917u;
+                     static_cast<uint32_t>(y) * 2246822519u ^
+                     static_cast<uint32_t>(p) * 3266489917u;
         h ^= h >> 15;
         h *= 2246822519u;
         h ^= h >> 13;

@@ -10,6 +10,7 @@
 
 #include "support/caller_frame.h"
 #include "support/interface_fixture.h"
+#include "support/unfit_planes.h"
 
 namespace {
 
@@ -195,67 +196,9 @@ TEST_F(Packed24Streams, RefusedFrameTypes) {
 TEST_F(Packed24Streams, PlanesThatDoNotFit) {
     const CallerFrame good = Uniform(TERVOLIN_BGR, {1, 2, 3});
     const Stream s = Compress(TERVOLIN_BGR, {1, 2, 3}, TERVOLIN_COMP_RGB, 2, kFull);
-    const auto broken = [&](int n) {
-        TervolinPlanes planes = good.planes;
-        TervolinPlane& p = planes.plane[0];
-        switch (n) {
-            case 0:  // pointer not a multiple of 4
-                p.data = static_cast<uint8_t*>(p.data) + 2;
-                p.size -= 2;
-                break;
-            case 1:  // pitch not a multiple of 4
-                p.pitch -= 2;
-                break;
-            case 2:  // pitch shorter than a row
-                p.pitch = 3 * kWidth - 4;
-                break;
-            default:  // buffer one byte short
-                p.size -= 1;
-                break;
-        }
-        return planes;
-    };
-
-    const TervolinFrameType in = {kWidth, kHeight, TERVOLIN_BGR};
-    int32_t maxFrameSize = 0;
-    ASSERT_EQ(tervolin_compress_begin(handle, &in, nullptr, nullptr, nullptr, &maxFrameSize), 0);
-    std::vector<uint8_t> out(static_cast<size_t>(maxFrameSize), 0x5A);
-    for (int n = 0; n < 4; ++n) {
-        const TervolinPlanes planes = broken(n);
-        int32_t size = -1;
-        EXPECT_EQ(tervolin_compress(handle, &planes, out.data(), &size),
-                  TERVOLIN_INVALID_FRAME_DATA)
-            << n;
-        EXPECT_EQ(size, 0);
-        EXPECT_EQ(out[0], 0x5A);
-    }
-    int32_t size = 0;
-    EXPECT_EQ(tervolin_compress(handle, &good.planes, out.data(), &size), TERVOLIN_OK);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + size), s.frame);
-    ASSERT_EQ(tervolin_compress_end(handle), 0);
-
-    TervolinFrameType bgr = {0, 0, TERVOLIN_BGR};
-    ASSERT_EQ(tervolin_decompress_begin(handle, s.header.data(),
-                                        static_cast<int32_t>(s.header.size()), &bgr, nullptr),
-              0);
     CallerFrame decoded = Uniform(TERVOLIN_BGR, {9, 9, 9});
-    const std::vector<uint8_t> before = decoded.bytes;
-    for (int n = 0; n < 4; ++n) {
-        TervolinPlanes planes = broken(n);
-        const std::ptrdiff_t shift =
-            static_cast<uint8_t*>(planes.plane[0].data) - static_cast<uint8_t*>(good.planes.plane[0].data);
-        planes.plane[0].data = static_cast<uint8_t*>(decoded.planes.plane[0].data) + shift;
-        EXPECT_EQ(tervolin_decompress(handle, s.frame.data(), static_cast<int32_t>(s.frame.size()),
-                                      &planes),
-                  TERVOLIN_INVALID_FRAME_DATA)
-            << n;
-        EXPECT_EQ(decoded.bytes, before);
-    }
-    EXPECT_EQ(tervolin_decompress(handle, s.frame.data(), static_cast<int32_t>(s.frame.size()),
-                                  &decoded.planes),
-              TERVOLIN_OK);
-    EXPECT_TRUE(decoded.SameRows(good));
-    ASSERT_EQ(tervolin_decompress_end(handle), 0);
+    interface_test::ExpectUnfitPlanesRefused(handle, {kWidth, kHeight, TERVOLIN_BGR}, good,
+                                             s.header, s.frame, decoded, good);
 }
 
 }  // namespace

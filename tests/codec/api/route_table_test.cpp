@@ -51,6 +51,7 @@ constexpr int32_t kDecompress = kRouteDecompress;
 constexpr Geometry k400{1, 1, 1};
 constexpr Geometry k420{3, 2, 2};
 constexpr Geometry k444{3, 1, 1};
+constexpr Geometry k4444{4, 1, 1};
 
 // Every route of the table with every switch and mask at its default, for
 // every colour space and range. Rows to ANY are the default routes.
@@ -95,6 +96,50 @@ const ExpectedRoute kExpectedRoutes[] = {
     {{TERVOLIN_COMP_YUV400, TERVOLIN_RGB}, kDecompress, PerMatrix<FrontendRGB24ToLuma>(), nullptr, k400, true},
     {{TERVOLIN_COMP_YUV400, TERVOLIN_BGR}, kDecompress, PerMatrix<FrontendBGR24ToLuma>(), nullptr, k400, true},
     {{TERVOLIN_COMP_YUV400, TERVOLIN_V308}, kDecompress, Fixed<FrontendV308Luma>(), nullptr, k400, true},
+    // 4-byte packed, lossless; no route between alpha layouts and formats
+    // without a fourth plane, nor X layouts and formats with one.
+    {{TERVOLIN_BGRX, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendBGRX>(), nullptr, k444, false},
+    {{TERVOLIN_BGRX, TERVOLIN_ANY}, kCompress, Fixed<FrontendBGRX>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_BGRX}, kDecompress, Fixed<FrontendBGRX>(), nullptr, k444, false},
+    {{TERVOLIN_XRGB, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendXRGB>(), nullptr, k444, false},
+    {{TERVOLIN_XRGB, TERVOLIN_ANY}, kCompress, Fixed<FrontendXRGB>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_XRGB}, kDecompress, Fixed<FrontendXRGB>(), nullptr, k444, false},
+    {{TERVOLIN_RGBX, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendRGBX>(), nullptr, k444, false},
+    {{TERVOLIN_RGBX, TERVOLIN_ANY}, kCompress, Fixed<FrontendRGBX>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_RGBX}, kDecompress, Fixed<FrontendRGBX>(), nullptr, k444, false},
+    {{TERVOLIN_XBGR, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendXBGR>(), nullptr, k444, false},
+    {{TERVOLIN_XBGR, TERVOLIN_ANY}, kCompress, Fixed<FrontendXBGR>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_XBGR}, kDecompress, Fixed<FrontendXBGR>(), nullptr, k444, false},
+    {{TERVOLIN_BGRA, TERVOLIN_COMP_RGBA}, kCompress, Fixed<FrontendBGRA>(), nullptr, k4444, false},
+    {{TERVOLIN_BGRA, TERVOLIN_ANY}, kCompress, Fixed<FrontendBGRA>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_RGBA, TERVOLIN_BGRA}, kDecompress, Fixed<FrontendBGRA>(), nullptr, k4444, false},
+    {{TERVOLIN_ARGB, TERVOLIN_COMP_RGBA}, kCompress, Fixed<FrontendARGB>(), nullptr, k4444, false},
+    {{TERVOLIN_ARGB, TERVOLIN_ANY}, kCompress, Fixed<FrontendARGB>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_RGBA, TERVOLIN_ARGB}, kDecompress, Fixed<FrontendARGB>(), nullptr, k4444, false},
+    {{TERVOLIN_RGBA, TERVOLIN_COMP_RGBA}, kCompress, Fixed<FrontendRGBA>(), nullptr, k4444, false},
+    {{TERVOLIN_RGBA, TERVOLIN_ANY}, kCompress, Fixed<FrontendRGBA>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_RGBA, TERVOLIN_RGBA}, kDecompress, Fixed<FrontendRGBA>(), nullptr, k4444, false},
+    {{TERVOLIN_ABGR, TERVOLIN_COMP_RGBA}, kCompress, Fixed<FrontendABGR>(), nullptr, k4444, false},
+    {{TERVOLIN_ABGR, TERVOLIN_ANY}, kCompress, Fixed<FrontendABGR>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_RGBA, TERVOLIN_ABGR}, kDecompress, Fixed<FrontendABGR>(), nullptr, k4444, false},
+    {{TERVOLIN_V408X, TERVOLIN_COMP_YUV444}, kCompress, Fixed<FrontendV408X>(), nullptr, k444, false},
+    {{TERVOLIN_V408X, TERVOLIN_ANY}, kCompress, Fixed<FrontendV408X>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_YUV444, TERVOLIN_V408X}, kDecompress, Fixed<FrontendV408X>(), nullptr, k444, false},
+    {{TERVOLIN_VUYX, TERVOLIN_COMP_YUV444}, kCompress, Fixed<FrontendVUYX>(), nullptr, k444, false},
+    {{TERVOLIN_VUYX, TERVOLIN_ANY}, kCompress, Fixed<FrontendVUYX>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_YUV444, TERVOLIN_VUYX}, kDecompress, Fixed<FrontendVUYX>(), nullptr, k444, false},
+    {{TERVOLIN_AYUV, TERVOLIN_COMP_YUV444A}, kCompress, Fixed<FrontendAYUV>(), nullptr, k4444, false},
+    {{TERVOLIN_AYUV, TERVOLIN_ANY}, kCompress, Fixed<FrontendAYUV>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_YUV444A, TERVOLIN_AYUV}, kDecompress, Fixed<FrontendAYUV>(), nullptr, k4444, false},
+    {{TERVOLIN_V408A, TERVOLIN_COMP_YUV444A}, kCompress, Fixed<FrontendV408A>(), nullptr, k4444, false},
+    {{TERVOLIN_V408A, TERVOLIN_ANY}, kCompress, Fixed<FrontendV408A>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_YUV444A, TERVOLIN_V408A}, kDecompress, Fixed<FrontendV408A>(), nullptr, k4444, false},
+    {{TERVOLIN_VUYA, TERVOLIN_COMP_YUV444A}, kCompress, Fixed<FrontendVUYA>(), nullptr, k4444, false},
+    {{TERVOLIN_VUYA, TERVOLIN_ANY}, kCompress, Fixed<FrontendVUYA>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_YUV444A, TERVOLIN_VUYA}, kDecompress, Fixed<FrontendVUYA>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_RGB, TERVOLIN_ANY}, kDecompress, Fixed<FrontendBGRX>(), nullptr, k444, false},
+    {{TERVOLIN_COMP_RGBA, TERVOLIN_ANY}, kDecompress, Fixed<FrontendBGRA>(), nullptr, k4444, false},
+    {{TERVOLIN_COMP_YUV444A, TERVOLIN_ANY}, kDecompress, Fixed<FrontendAYUV>(), nullptr, k4444, false},
 };
 // clang-format on
 

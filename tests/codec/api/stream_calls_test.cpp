@@ -131,9 +131,10 @@ struct RoundTrip {
 };
 
 // Planar and greyscale frames at a few sizes; 3-byte packed frames at every
-// width from 4 to 100 and at 1080p, each picture twice in two layouts (pitch
-// slack, start offset, thread count and, through a mirrored picture, vertical
-// flip), so that both layouts must give the same compressed bytes.
+// width from 4 to 100 and at 1080p; 4-byte packed frames at every width to 40,
+// around the kernel steps and at 1080p; each picture twice in two layouts
+// (pitch slack, start offset, thread count and, through a mirrored picture,
+// vertical flip), so that both layouts must give the same compressed bytes.
 std::vector<RoundTrip> RoundTripCases() {
     const bool narrow = sizeof(void*) == 4;  // the 32-bit build runs under emulation
     std::vector<RoundTrip> cases;
@@ -170,6 +171,33 @@ std::vector<RoundTrip> RoundTripCases() {
             }
         }
     }
+    // 4-byte packed frames: every width to 40 and the widths around a kernel
+    // step, heights around a slice, rows starting at every 4-byte phase
+    // modulo 16 (and further into the buffer), pitches with slack below,
+    // at and beyond a 64-byte step.
+    const int32_t packed32[] = {TERVOLIN_BGRX,  TERVOLIN_XRGB, TERVOLIN_RGBX, TERVOLIN_XBGR,
+                                TERVOLIN_BGRA,  TERVOLIN_ARGB, TERVOLIN_RGBA, TERVOLIN_ABGR,
+                                TERVOLIN_V408X, TERVOLIN_VUYX, TERVOLIN_AYUV, TERVOLIN_V408A,
+                                TERVOLIN_VUYA};
+    const int32_t heights32[] = {4, 27, 28, 29, 57};
+    const int32_t slack32[] = {0, 4, 60, 64, 68};
+    const int32_t offsets32[] = {0, 4, 8, 12, 32, 48};
+    std::vector<std::pair<int32_t, int32_t>> sizes32;
+    for (int32_t width = 4; width <= 40; width += narrow ? 5 : 1)
+        sizes32.push_back({width, heights32[width % 5]});
+    for (int32_t width : {47, 63, 64, 65, 100, 300, 301})
+        sizes32.push_back({width, heights32[width % 5]});
+    if (!narrow) sizes32.push_back({1920, 1080});
+    for (int32_t format : packed32) {
+        for (const auto& size : sizes32) {
+            for (int layout = 0; layout < 2; ++layout) {
+                ++variant;
+                cases.push_back({format, size.first, size.second, layout ? 8 : 1,
+                                 slack32[variant % 5], offsets32[variant % 6], false,
+                                 (variant / 3 + layout) % 2 == 1});
+            }
+        }
+    }
     return cases;
 }
 
@@ -192,9 +220,11 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
                   TERVOLIN_OK);
         const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                               static_cast<const uint8_t*>(header) + headerSize);
-        // The picture stored bottom-up when flipped: the same picture.
-        const CallerFrame input(c.format, c.width, c.height, c.extraPitch, c.offset,
-                                17u * c.width + c.height, c.flip);
+        // The picture stored bottom-up when flipped: the same picture. Filler
+        // bytes differ between layouts and must not change a compressed byte.
+        CallerFrame input(c.format, c.width, c.height, c.extraPitch, c.offset,
+                          17u * c.width + c.height, c.flip);
+        input.SetFiller(c.format, static_cast<uint8_t>(c.extraPitch + c.offset));
         std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
         ASSERT_EQ(tervolin_compress(handle, &input.planes, compressed.data(), &size), TERVOLIN_OK);
         ASSERT_EQ(tervolin_compress_end(handle), 0);
@@ -214,7 +244,9 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
                   0);
         ASSERT_EQ(tervolin_decompress(handle, compressed.data(), size, &output.planes),
                   TERVOLIN_OK);
-        // Flipped, the rows come back bottom-up, where they were.
+        // Flipped, the rows come back bottom-up, where they were; filler
+        // bytes come back as 255 over the prefilled destination.
+        input.SetFiller(c.format, 255);
         EXPECT_TRUE(input.SameRows(output));
         EXPECT_EQ(output.ChangedOutsideRows(before), 0u);
         ASSERT_EQ(tervolin_decompress_end(handle), 0);

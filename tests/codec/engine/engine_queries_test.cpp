@@ -78,7 +78,7 @@ TEST(EngineQueries, InitPlanes) {
 
     PlaneInfo untouched[4];
     untouched[0].pitch = 77;
-    EXPECT_FALSE(engine->InitPlanes(untouched, nullptr, TERVOLIN_BGRX, 64, 64, nullptr));
+    EXPECT_FALSE(engine->InitPlanes(untouched, nullptr, TERVOLIN_B64A, 64, 64, nullptr));
     EXPECT_EQ(untouched[0].pitch, 77);
     EXPECT_FALSE(engine->InitPlanes(untouched, nullptr, TERVOLIN_I444, 30000, 30000, nullptr));
 }

@@ -113,6 +113,25 @@ TEST(Frontend32, SetupPlanesRefusesAPitchNotAMultipleOf4) {
     }
 }
 
+// A narrow, tall frame with a wide pitch: the image row paired with plane row
+// 0 under flip lies more than 2^31 bytes past the first one (the layout only
+// computes its address, it reads nothing there).
+TEST(Frontend32, SetupPlanesOfATallFrameWithAWidePitch) {
+    const int32_t width = 4, height = 40000, pitch = 65540;
+    const FrontendBGRA frontend;
+    std::vector<uint8_t> image(16),
+        work(static_cast<size_t>(frontend.WorkBufferBytes(width, height)) + 16);
+    const PlaneRef row0{Placed(image, 16, 0), pitch};
+    uint8_t* buffer = Placed(work, 16, 0);
+    PlaneRef planes[4] = {};
+    frontend.SetupPlanes(&row0, width, height, buffer, planes, true, true);
+    EXPECT_EQ(planes[0].pitch, 31);
+    const uint64_t last = Address(row0.data) + uint64_t{pitch} * (height - 1);  // 12 past
+    const uintptr_t toBoundary = (0 - Address(planes[0].data)) & 15;
+    EXPECT_EQ((last + 4 * toBoundary) % 16, 0u);
+    EXPECT_LE(planes[3].data + int64_t{planes[3].pitch} * height, buffer + work.size() - 16);
+}
+
 // For many sizes, pitches, phases and both directions: the planes lie inside
 // the work buffer the engine sizes for the class, and every plane row reaches
 // a 16-byte boundary at the pixel where its paired image row does.
