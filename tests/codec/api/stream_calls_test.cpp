@@ -187,9 +187,13 @@ std::vector<RoundTrip> RoundTripCases() {
         sizes32.push_back({width, heights32[width % 5]});
     for (int32_t width : {47, 63, 64, 65, 100, 300, 301})
         sizes32.push_back({width, heights32[width % 5]});
-    if (!narrow) sizes32.push_back({1920, 1080});
     for (int32_t format : packed32) {
-        for (const auto& size : sizes32) {
+        std::vector<std::pair<int32_t, int32_t>> formatSizes = sizes32;
+        // 1080p in one layout of each plane count and algorithm.
+        const bool full = format == TERVOLIN_BGRX || format == TERVOLIN_ABGR ||
+                          format == TERVOLIN_VUYX || format == TERVOLIN_AYUV;
+        if (full && !narrow) formatSizes.push_back({1920, 1080});
+        for (const auto& size : formatSizes) {
             for (int layout = 0; layout < 2; ++layout) {
                 ++variant;
                 cases.push_back({format, size.first, size.second, layout ? 8 : 1,
