@@ -2,7 +2,8 @@
 // the library offers, using only its exported functions, checks that every
 // lossless route gives back exactly the input, and prints per route the
 // frame size, compression ratio and encode/decode speed at one thread and at
-// all threads.
+// all threads, then per size a summary of every route's one-thread speed as a
+// percentage of I444 -> COMP_YUV444's.
 //
 //   tervolin_bench [--image photo.ppm] [--size WxH]... [--seconds S]
 //
@@ -140,6 +141,24 @@ bool FillFrame(int handle, int32_t format, const RgbImage& image, Frame* frame) 
             }
             return true;
         }
+        case TERVOLIN_RGB:
+        case TERVOLIN_BGR:
+        case TERVOLIN_V308:
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* rgb = image.At(x, y);
+                    uint8_t* pixel = row(0, y) + 3 * x;
+                    if (format == TERVOLIN_V308) {
+                        ToYuv(rgb, &pixel[1], &pixel[2], &pixel[0]);  // V, Y, U
+                    } else {
+                        const bool bgr = format == TERVOLIN_BGR;
+                        pixel[0] = rgb[bgr ? 2 : 0];
+                        pixel[1] = rgb[1];
+                        pixel[2] = rgb[bgr ? 0 : 2];
+                    }
+                }
+            }
+            return true;
         default:
             return false;
     }
@@ -236,6 +255,35 @@ RouteResult RunRoute(int32_t format, int32_t target, const RgbImage& image, doub
     return result;
 }
 
+// One thread's frames per second of each route at one size, and the summary
+// that compares them with the reference route at that size.
+struct SpeedRow {
+    int32_t format;
+    int32_t target;
+    double encodeFps;
+    double decodeFps;
+};
+
+void PrintSummary(const char* sizeText, const std::vector<SpeedRow>& rows) {
+    constexpr int32_t kReferenceFormat = TERVOLIN_I444;
+    constexpr int32_t kReferenceTarget = TERVOLIN_COMP_YUV444;
+    const SpeedRow* reference = nullptr;
+    for (const SpeedRow& row : rows)
+        if (row.format == kReferenceFormat && row.target == kReferenceTarget) reference = &row;
+    if (!reference || reference->encodeFps <= 0 || reference->decodeFps <= 0) return;
+    std::printf("\n%s, one thread, frames per second as %% of %s -> %s (%.1f / %.1f fps):\n",
+                sizeText, tervolin_get_string(1, kReferenceFormat),
+                tervolin_get_string(1, kReferenceTarget), reference->encodeFps,
+                reference->decodeFps);
+    std::printf("%-14s %-14s %8s %8s\n", "route", "", "encode", "decode");
+    for (const SpeedRow& row : rows) {
+        std::printf("%-14s %-14s %7.0f%% %7.0f%%\n", tervolin_get_string(1, row.format),
+                    tervolin_get_string(1, row.target), 100 * row.encodeFps / reference->encodeFps,
+                    100 * row.decodeFps / reference->decodeFps);
+    }
+    std::printf("\n");
+}
+
 int64_t FrameBytes(int32_t format, int width, int height) {
     int32_t handle = 0;
     tervolin_open(&handle);
@@ -299,6 +347,7 @@ int main(int argc, char** argv) {
             imagePath.empty() ? GeneratedImage(width, height) : Crop(photo, width, height);
         char sizeText[32];
         std::snprintf(sizeText, sizeof sizeText, "%dx%d", width, height);
+        std::vector<SpeedRow> speeds;
         for (int32_t format = 1; format <= 58; ++format) {
             int32_t counterpart = format;
             if (tervolin_get_param(probe, TERVOLIN_DEFAULT_COUNTERPART_FORMAT, &counterpart, 4) !=
@@ -319,6 +368,7 @@ int main(int argc, char** argv) {
                                     : r.exact   ? "exact"
                                                 : "MISMATCH";
                 if (!r.ok || (lossless && !r.exact)) ++failures;
+                speeds.push_back({format, target, r.encodeFps[0], r.decodeFps[0]});
                 std::printf("%-10s %-14s %-10s %10d %6.2f %9.0f %9.0f %9.0f %9.0f %s\n", sizeText,
                             tervolin_get_string(1, format), tervolin_get_string(1, target),
                             r.frameSize, r.frameSize ? megabytes * 1e6 / r.frameSize : 0.0,
@@ -328,6 +378,7 @@ int main(int argc, char** argv) {
                             "", "", r.encodeFps[0], r.encodeFps[1], r.decodeFps[0], r.decodeFps[1]);
             }
         }
+        PrintSummary(sizeText, speeds);
     }
     tervolin_close(probe);
     tervolin_library_close();
