@@ -121,6 +121,25 @@ constexpr LaneShuffle ScatterShuffle(unsigned offset, int block) {
     return s;
 }
 
+// Gathers, for pixels 4q .. 4q + 3 of a group, the components at byte
+// `first` and byte `second` of each pixel into 32-bit lanes as the 16-bit
+// pair (first, second), from 16-byte block `block`; a `second` of 3 leaves
+// the pair's second word 0.
+constexpr LaneShuffle PairShuffle(unsigned first, unsigned second, int quad, int block) {
+    LaneShuffle s{};
+    for (int t = 0; t < 16; ++t) {
+        const int pixel = 4 * quad + t / 4;
+        const int word = t % 4;
+        const unsigned offset = word == 0 ? first : word == 2 ? second : 3;
+        const int source = 3 * pixel + static_cast<int>(offset);
+        const int8_t index =
+            static_cast<int8_t>(offset < 3 && source / 16 == block ? source % 16 : -128);
+        s.bytes[t] = index;
+        s.bytes[t + 16] = index;
+    }
+    return s;
+}
+
 template <typename Policy>
 struct Shuffles {
     // [component][block]
@@ -138,10 +157,46 @@ struct Shuffles {
          ScatterShuffle(Policy::kOffset[1], 2)},
         {ScatterShuffle(Policy::kOffset[2], 0), ScatterShuffle(Policy::kOffset[2], 1),
          ScatterShuffle(Policy::kOffset[2], 2)}};
+    // [quad][block]: (R, G) pairs, and B alone (its pair is completed to
+    // (B, 1) by the caller).
+    static constexpr LaneShuffle kFirstPairs[4][3] = {
+        {PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 0, 0)},
+        {PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 1, 0),
+         PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 1, 1)},
+        {{}, PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 2, 1),
+         PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 2, 2)},
+        {{}, {}, PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 3, 2)}};
+    static constexpr LaneShuffle kThirdAlone[4][3] = {
+        {PairShuffle(Policy::kOffset[2], 3, 0, 0)},
+        {PairShuffle(Policy::kOffset[2], 3, 1, 0), PairShuffle(Policy::kOffset[2], 3, 1, 1)},
+        {{}, PairShuffle(Policy::kOffset[2], 3, 2, 1), PairShuffle(Policy::kOffset[2], 3, 2, 2)},
+        {{}, {}, PairShuffle(Policy::kOffset[2], 3, 3, 2)}};
 };
 
 inline __m256i Shuffle(__m256i v, const LaneShuffle& s) {
     return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.bytes)));
+}
+
+// Components 0..2 of a lane's 16 pixels from the group's three blocks.
+template <typename Policy>
+void GatherComponents(const __m256i blocks[3], __m256i c[3]) {
+    using S = Shuffles<Policy>;
+    for (int k = 0; k < 3; ++k) {
+        c[k] = _mm256_or_si256(_mm256_or_si256(Shuffle(blocks[0], S::kGather[k][0]),
+                                               Shuffle(blocks[1], S::kGather[k][1])),
+                               Shuffle(blocks[2], S::kGather[k][2]));
+    }
+}
+
+// Per quad of pixels, the pair shuffles of `masks` applied to the blocks the
+// quad's 12 bytes come from: quad 0 lies in block 0, quad 1 in blocks 0 and
+// 1, quad 2 in blocks 1 and 2, quad 3 in block 2, whatever the byte order.
+inline void GatherQuads(const __m256i blocks[3], const LaneShuffle (&masks)[4][3],
+                        __m256i quads[4]) {
+    quads[0] = Shuffle(blocks[0], masks[0][0]);
+    quads[1] = _mm256_or_si256(Shuffle(blocks[0], masks[1][0]), Shuffle(blocks[1], masks[1][1]));
+    quads[2] = _mm256_or_si256(Shuffle(blocks[1], masks[2][1]), Shuffle(blocks[2], masks[2][2]));
+    quads[3] = Shuffle(blocks[2], masks[3][2]);
 }
 
 // 16 bytes at p into lane 0 and, for a pair of groups, 16 bytes at p + 48
@@ -191,7 +246,8 @@ inline __m256i WordPair(int32_t low, int32_t high) {
                                                   (static_cast<uint32_t>(low) & 0xFFFFu)));
 }
 
-// Words of a lane's pixels 0-7 (kLow) or 8-15, zero-extended from bytes.
+// Words of each lane's pixels 0-7 (WidenLow) or 8-15 (WidenHigh),
+// zero-extended from bytes.
 inline __m256i WidenLow(__m256i bytes) {
     return _mm256_unpacklo_epi8(bytes, _mm256_setzero_si256());
 }
@@ -231,15 +287,18 @@ inline __m256i NarrowWithOffset(Words w, int16_t offset) {
     return _mm256_packus_epi16(_mm256_add_epi16(w.low, o), _mm256_add_epi16(w.high, o));
 }
 
-// The vector form of each algorithm on the components c[0..2] and planes
-// p[0..2] of 16 pixels per lane.
+// The vector form of each algorithm, 16 pixels per lane: Decorrelate from
+// the three 16-byte blocks of a group to the planes p[0..N-1], Undecorrelate
+// from the planes to the components c[0..2].
 template <typename Algorithm>
 struct Vector;
 
 template <>
 struct Vector<DecorrAlgoRGB> {
-    template <int N>
-    static void Decorrelate(const __m256i c[3], __m256i p[3]) {
+    template <int N, typename Policy>
+    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+        __m256i c[3];
+        GatherComponents<Policy>(blocks, c);
         p[0] = _mm256_sub_epi8(c[2], c[1]);
         p[1] = c[1];
         p[2] = _mm256_sub_epi8(c[0], c[1]);
@@ -254,10 +313,9 @@ struct Vector<DecorrAlgoRGB> {
 
 template <>
 struct Vector<DecorrAlgoYUV> {
-    template <int N>
-    static void Decorrelate(const __m256i c[3], __m256i p[3]) {
-        for (int k = 0; k < N; ++k)
-            p[k] = c[k];
+    template <int N, typename Policy>
+    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+        GatherComponents<Policy>(blocks, p);
     }
     template <int N>
     static void Undecorrelate(const __m256i p[3], __m256i c[3]) {
@@ -272,7 +330,8 @@ struct Vector<DecorrAlgoYUV> {
 };
 
 // The matrix sums as 16 x 16 -> 32-bit multiply-adds of component pairs:
-// (R, G) x (cR, cG) + (B, 1) x (cB, 4096) when compressing, and with Y, Cb,
+// (R, G) x (cR, cG) + (B, 1) x (cB, 4096) when compressing, the pairs
+// gathered straight from the packed bytes, and with Y, Cb,
 // Cr centred the pairs (Y, Cr), (Y, Cb) and (Cr, 1) when decompressing. No
 // partial sum overflows, so the sums are those of the scalar code, and the
 // saturating narrowing never changes a compressed value and is exactly the
@@ -281,12 +340,15 @@ template <typename M>
 struct Vector<DecorrAlgoRGBToYUV<M>> {
     static constexpr const ColorMatrixCoefficients& kM = M::kCoefficients;
 
-    template <int N>
-    static void Decorrelate(const __m256i c[3], __m256i p[3]) {
-        const __m256i one = _mm256_set1_epi16(1);
-        const Pairs rg = Interleave(WidenLow(c[0]), WidenHigh(c[0]), WidenLow(c[1]),
-                                    WidenHigh(c[1]));
-        const Pairs b1 = Interleave(WidenLow(c[2]), WidenHigh(c[2]), one, one);
+    template <int N, typename Policy>
+    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+        using S = Shuffles<Policy>;
+        Pairs rg, b1;
+        GatherQuads(blocks, S::kFirstPairs, rg.quad);
+        GatherQuads(blocks, S::kThirdAlone, b1.quad);
+        const __m256i one = _mm256_set1_epi32(1 << 16);
+        for (__m256i& quad : b1.quad)
+            quad = _mm256_or_si256(quad, one);
         p[0] = Row(rg, b1, kM.y, kM.lumaOffset);
         if constexpr (N == 3) {
             p[1] = Row(rg, b1, kM.cb, colour::kChromaOffset);
@@ -340,18 +402,10 @@ private:
 // second).
 template <int N, typename Policy, bool kPair>
 void PackedToPlanesStep(const uint8_t* packed, uint8_t* plane0, uint8_t* plane1, uint8_t* plane2) {
-    using S = Shuffles<Policy>;
     const __m256i blocks[3] = {LoadGroupBlock<kPair>(packed), LoadGroupBlock<kPair>(packed + 16),
                                LoadGroupBlock<kPair>(packed + 32)};
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) {
-        c[k] = _mm256_or_si256(
-            _mm256_or_si256(Shuffle(blocks[0], S::kGather[k][0]),
-                            Shuffle(blocks[1], S::kGather[k][1])),
-            Shuffle(blocks[2], S::kGather[k][2]));
-    }
     __m256i p[3];
-    Vector<typename Policy::Algorithm>::template Decorrelate<N>(c, p);
+    Vector<typename Policy::Algorithm>::template Decorrelate<N, Policy>(blocks, p);
     StorePlane<kPair>(plane0, p[0]);
     if constexpr (N == 3) {
         StorePlane<kPair>(plane1, p[1]);
