@@ -19,7 +19,8 @@ constexpr int32_t kRows = 28;
 
 // 16-byte aligned rows; moves keep them, copies are not needed.
 struct Rows {
-    explicit Rows(int32_t rowBytes) : pitch((rowBytes + 15) / 16 * 16), storage(pitch * kRows + 16) {
+    explicit Rows(int32_t rowBytes)
+        : pitch((rowBytes + 15) / 16 * 16), storage(pitch * kRows + 16) {
         data = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
     }
     Rows(Rows&&) = default;
@@ -32,8 +33,7 @@ struct Rows {
 
 // A packed slice and its planes, from random pixels.
 struct Slice {
-    explicit Slice(int32_t planeCount)
-        : packed(3 * kWidth) {
+    explicit Slice(int32_t planeCount) : packed(3 * kWidth) {
         for (int32_t p = 0; p < planeCount; ++p)
             planes.emplace_back(kWidth);
         std::mt19937 random(1);
@@ -88,17 +88,17 @@ const bool kRegistered = [] {
     for (const kernel_test::Packed24Kernels& k : kernel_test::kPacked24Kernels) {
         const std::string name = std::string("Packed24/") + k.name;
         benchmark::RegisterBenchmark((name + "/encode/avx2").c_str(),
-                                     BM_Packed24<packed24::PackedToPlanesFn>, &k,
-                                     k.encode, k.encodeReference);
+                                     BM_Packed24<packed24::PackedToPlanesFn>, &k, k.encode,
+                                     k.encodeReference);
         benchmark::RegisterBenchmark((name + "/encode/scalar").c_str(),
-                                     BM_Packed24<packed24::PackedToPlanesFn>, &k,
-                                     k.encodeReference, k.encodeReference);
+                                     BM_Packed24<packed24::PackedToPlanesFn>, &k, k.encodeReference,
+                                     k.encodeReference);
         benchmark::RegisterBenchmark((name + "/decode/avx2").c_str(),
-                                     BM_Packed24<packed24::PlanesToPackedFn>, &k,
-                                     k.decode, k.decodeReference);
+                                     BM_Packed24<packed24::PlanesToPackedFn>, &k, k.decode,
+                                     k.decodeReference);
         benchmark::RegisterBenchmark((name + "/decode/scalar").c_str(),
-                                     BM_Packed24<packed24::PlanesToPackedFn>, &k,
-                                     k.decodeReference, k.decodeReference);
+                                     BM_Packed24<packed24::PlanesToPackedFn>, &k, k.decodeReference,
+                                     k.decodeReference);
     }
     return true;
 }();

@@ -27,8 +27,8 @@ struct RouteShape {
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true, 1}, {TERVOLIN_YV12, 3, true, 1},  {TERVOLIN_I444, 3, false, 1},
-    {TERVOLIN_YV24, 3, false, 1}, {TERVOLIN_Y8, 1, false, 1},  {TERVOLIN_RGB, 1, false, 3},
+    {TERVOLIN_I420, 3, true, 1},  {TERVOLIN_YV12, 3, true, 1},  {TERVOLIN_I444, 3, false, 1},
+    {TERVOLIN_YV24, 3, false, 1}, {TERVOLIN_Y8, 1, false, 1},   {TERVOLIN_RGB, 1, false, 3},
     {TERVOLIN_BGR, 1, false, 3},  {TERVOLIN_V308, 1, false, 3},
 };
 
@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TervolinFrameTypeEx sameFormat = in;
     sameFormat.width = sameFormat.height = 0;
     if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize,
-                                  reinterpret_cast<TervolinFrameType*>(&sameFormat), nullptr) !=
-            TERVOLIN_OK ||
+                                  reinterpret_cast<TervolinFrameType*>(&sameFormat),
+                                  nullptr) != TERVOLIN_OK ||
         tervolin_decompress(handle, compressed.data(), compressedSize, &output.planes) !=
             TERVOLIN_OK ||
         tervolin_decompress_end(handle) != TERVOLIN_OK) {

@@ -49,8 +49,7 @@ constexpr RoutePair kRoutePairs[] = {
      nullptr},
     {TERVOLIN_BGR, TERVOLIN_COMP_YUV400, &MatrixFrontend<&Tervolin::frontendBGRToLuma>, nullptr,
      nullptr},
-    {TERVOLIN_V308, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendV308Luma>, nullptr,
-     nullptr},
+    {TERVOLIN_V308, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendV308Luma>, nullptr, nullptr},
 };
 
 // Index into Tervolin::outputFormatMasks of a compressed format whose

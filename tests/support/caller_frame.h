@@ -114,7 +114,8 @@ struct CallerFrame {
 
     static uint32_t Noise(uint32_t seed, int32_t x, int32_t y, int32_t p) {
         uint32_t h = seed * 2654435761u ^ static_cast<uint32_t>(x) * 40503u ^
-                     static_cast<uint32_t>(y) * 2246822519u ^ static_cast<uint32_t>(p) * 3266489917u;
+                     static_cast<uint32_t>(y) * 2246822519u ^
+                     static_cast<uint32_t>(p) * 3266489917u;
         h ^= h >> 15;
         h *= 2246822519u;
         h ^= h >> 13;

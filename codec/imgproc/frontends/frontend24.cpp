@@ -53,7 +53,8 @@ void SetupPlanes(const PlaneRef& image, int32_t width, int32_t height, uint8_t* 
 }
 
 RowSplit SplitRow(const uint8_t* plane0Row, int32_t width) {
-    const int32_t toBoundary = static_cast<int32_t>((0 - reinterpret_cast<uintptr_t>(plane0Row)) & 15);
+    const int32_t toBoundary =
+        static_cast<int32_t>((0 - reinterpret_cast<uintptr_t>(plane0Row)) & 15);
     int32_t head = toBoundary < width ? toBoundary : width;
     const int32_t body = (width - head) / kGroupPixels * kGroupPixels;
     if (body == 0) head = width;

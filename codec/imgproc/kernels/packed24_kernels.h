@@ -140,37 +140,45 @@ constexpr LaneShuffle PairShuffle(unsigned first, unsigned second, int quad, int
     return s;
 }
 
+// A table of shuffles: [component or quad][block].
+template <int Rows>
+struct ShuffleTable {
+    LaneShuffle at[Rows][3];
+};
+
+constexpr ShuffleTable<3> GatherTable(const unsigned (&offsets)[3]) {
+    ShuffleTable<3> table{};
+    for (int k = 0; k < 3; ++k)
+        for (int b = 0; b < 3; ++b)
+            table.at[k][b] = GatherShuffle(offsets[k], b);
+    return table;
+}
+
+constexpr ShuffleTable<3> ScatterTable(const unsigned (&offsets)[3]) {
+    ShuffleTable<3> table{};
+    for (int k = 0; k < 3; ++k)
+        for (int b = 0; b < 3; ++b)
+            table.at[k][b] = ScatterShuffle(offsets[k], b);
+    return table;
+}
+
+constexpr ShuffleTable<4> PairTable(unsigned first, unsigned second) {
+    ShuffleTable<4> table{};
+    for (int q = 0; q < 4; ++q)
+        for (int b = 0; b < 3; ++b)
+            table.at[q][b] = PairShuffle(first, second, q, b);
+    return table;
+}
+
 template <typename Policy>
 struct Shuffles {
-    // [component][block]
-    static constexpr LaneShuffle kGather[3][3] = {
-        {GatherShuffle(Policy::kOffset[0], 0), GatherShuffle(Policy::kOffset[0], 1),
-         GatherShuffle(Policy::kOffset[0], 2)},
-        {GatherShuffle(Policy::kOffset[1], 0), GatherShuffle(Policy::kOffset[1], 1),
-         GatherShuffle(Policy::kOffset[1], 2)},
-        {GatherShuffle(Policy::kOffset[2], 0), GatherShuffle(Policy::kOffset[2], 1),
-         GatherShuffle(Policy::kOffset[2], 2)}};
-    static constexpr LaneShuffle kScatter[3][3] = {
-        {ScatterShuffle(Policy::kOffset[0], 0), ScatterShuffle(Policy::kOffset[0], 1),
-         ScatterShuffle(Policy::kOffset[0], 2)},
-        {ScatterShuffle(Policy::kOffset[1], 0), ScatterShuffle(Policy::kOffset[1], 1),
-         ScatterShuffle(Policy::kOffset[1], 2)},
-        {ScatterShuffle(Policy::kOffset[2], 0), ScatterShuffle(Policy::kOffset[2], 1),
-         ScatterShuffle(Policy::kOffset[2], 2)}};
-    // [quad][block]: (R, G) pairs, and B alone (its pair is completed to
-    // (B, 1) by the caller).
-    static constexpr LaneShuffle kFirstPairs[4][3] = {
-        {PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 0, 0)},
-        {PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 1, 0),
-         PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 1, 1)},
-        {{}, PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 2, 1),
-         PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 2, 2)},
-        {{}, {}, PairShuffle(Policy::kOffset[0], Policy::kOffset[1], 3, 2)}};
-    static constexpr LaneShuffle kThirdAlone[4][3] = {
-        {PairShuffle(Policy::kOffset[2], 3, 0, 0)},
-        {PairShuffle(Policy::kOffset[2], 3, 1, 0), PairShuffle(Policy::kOffset[2], 3, 1, 1)},
-        {{}, PairShuffle(Policy::kOffset[2], 3, 2, 1), PairShuffle(Policy::kOffset[2], 3, 2, 2)},
-        {{}, {}, PairShuffle(Policy::kOffset[2], 3, 3, 2)}};
+    static constexpr ShuffleTable<3> kGather = GatherTable(Policy::kOffset);
+    static constexpr ShuffleTable<3> kScatter = ScatterTable(Policy::kOffset);
+    // (R, G) pairs, and B alone (its pair is completed to (B, 1) by the
+    // caller).
+    static constexpr ShuffleTable<4> kFirstPairs =
+        PairTable(Policy::kOffset[0], Policy::kOffset[1]);
+    static constexpr ShuffleTable<4> kThirdAlone = PairTable(Policy::kOffset[2], 3);
 };
 
 inline __m256i Shuffle(__m256i v, const LaneShuffle& s) {
@@ -182,21 +190,22 @@ template <typename Policy>
 void GatherComponents(const __m256i blocks[3], __m256i c[3]) {
     using S = Shuffles<Policy>;
     for (int k = 0; k < 3; ++k) {
-        c[k] = _mm256_or_si256(_mm256_or_si256(Shuffle(blocks[0], S::kGather[k][0]),
-                                               Shuffle(blocks[1], S::kGather[k][1])),
-                               Shuffle(blocks[2], S::kGather[k][2]));
+        c[k] = _mm256_or_si256(_mm256_or_si256(Shuffle(blocks[0], S::kGather.at[k][0]),
+                                               Shuffle(blocks[1], S::kGather.at[k][1])),
+                               Shuffle(blocks[2], S::kGather.at[k][2]));
     }
 }
 
 // Per quad of pixels, the pair shuffles of `masks` applied to the blocks the
 // quad's 12 bytes come from: quad 0 lies in block 0, quad 1 in blocks 0 and
 // 1, quad 2 in blocks 1 and 2, quad 3 in block 2, whatever the byte order.
-inline void GatherQuads(const __m256i blocks[3], const LaneShuffle (&masks)[4][3],
-                        __m256i quads[4]) {
-    quads[0] = Shuffle(blocks[0], masks[0][0]);
-    quads[1] = _mm256_or_si256(Shuffle(blocks[0], masks[1][0]), Shuffle(blocks[1], masks[1][1]));
-    quads[2] = _mm256_or_si256(Shuffle(blocks[1], masks[2][1]), Shuffle(blocks[2], masks[2][2]));
-    quads[3] = Shuffle(blocks[2], masks[3][2]);
+inline void GatherQuads(const __m256i blocks[3], const ShuffleTable<4>& masks, __m256i quads[4]) {
+    quads[0] = Shuffle(blocks[0], masks.at[0][0]);
+    quads[1] =
+        _mm256_or_si256(Shuffle(blocks[0], masks.at[1][0]), Shuffle(blocks[1], masks.at[1][1]));
+    quads[2] =
+        _mm256_or_si256(Shuffle(blocks[1], masks.at[2][1]), Shuffle(blocks[2], masks.at[2][2]));
+    quads[3] = Shuffle(blocks[2], masks.at[3][2]);
 }
 
 // 16 bytes at p into lane 0 and, for a pair of groups, 16 bytes at p + 48
@@ -425,13 +434,12 @@ void PlanesToPackedStep(uint8_t* packed, const uint8_t* plane0, const uint8_t* p
     __m256i c[3];
     Vector<typename Policy::Algorithm>::template Undecorrelate<N>(p, c);
     for (int b = 0; b < 3; ++b) {
-        const __m256i block = _mm256_or_si256(
-            _mm256_or_si256(Shuffle(c[0], S::kScatter[0][b]), Shuffle(c[1], S::kScatter[1][b])),
-            Shuffle(c[2], S::kScatter[2][b]));
+        const __m256i block = _mm256_or_si256(_mm256_or_si256(Shuffle(c[0], S::kScatter.at[0][b]),
+                                                              Shuffle(c[1], S::kScatter.at[1][b])),
+                                              Shuffle(c[2], S::kScatter.at[2][b]));
         StoreBlock<kStream>(packed + 16 * b, _mm256_castsi256_si128(block));
         if constexpr (kPair) {
-            StoreBlock<kStream>(packed + kGroupBytes + 16 * b,
-                                _mm256_extracti128_si256(block, 1));
+            StoreBlock<kStream>(packed + kGroupBytes + 16 * b, _mm256_extracti128_si256(block, 1));
         }
     }
 }

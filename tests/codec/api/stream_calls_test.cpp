@@ -7,8 +7,8 @@
 
 #include <array>
 #include <atomic>
-#include <map>
 #include <cstring>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -199,8 +199,8 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
         ASSERT_EQ(tervolin_compress(handle, &input.planes, compressed.data(), &size), TERVOLIN_OK);
         ASSERT_EQ(tervolin_compress_end(handle), 0);
         compressed.resize(static_cast<size_t>(size));
-        const auto first = firstFrames.insert(
-            {{c.format, c.width, c.height, c.interlaced ? 1 : 0}, compressed});
+        const auto first =
+            firstFrames.insert({{c.format, c.width, c.height, c.interlaced ? 1 : 0}, compressed});
         EXPECT_TRUE(first.first->second == compressed) << "another layout compressed differently";
 
         const int32_t unit = input.geometry.unit;

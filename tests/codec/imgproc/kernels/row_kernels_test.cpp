@@ -16,11 +16,11 @@
 
 namespace {
 
+using kernel_test::kPacked24Kernels;
+using kernel_test::Packed24Kernels;
 using kernel_test::Pattern;
 using kernel_test::RowBuffer;
 using kernel_test::SameBytes;
-using kernel_test::kPacked24Kernels;
-using kernel_test::Packed24Kernels;
 
 // ---- Packed 3-byte pixels --------------------------------------------------
 
