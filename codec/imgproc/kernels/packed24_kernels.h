@@ -146,19 +146,13 @@ struct ShuffleTable {
     LaneShuffle at[Rows][3];
 };
 
-constexpr ShuffleTable<3> GatherTable(const unsigned (&offsets)[3]) {
+// One shuffle per component (by its byte offset) and block.
+constexpr ShuffleTable<3> ComponentTable(LaneShuffle (*shuffle)(unsigned offset, int block),
+                                         const unsigned (&offsets)[3]) {
     ShuffleTable<3> table{};
     for (int k = 0; k < 3; ++k)
         for (int b = 0; b < 3; ++b)
-            table.at[k][b] = GatherShuffle(offsets[k], b);
-    return table;
-}
-
-constexpr ShuffleTable<3> ScatterTable(const unsigned (&offsets)[3]) {
-    ShuffleTable<3> table{};
-    for (int k = 0; k < 3; ++k)
-        for (int b = 0; b < 3; ++b)
-            table.at[k][b] = ScatterShuffle(offsets[k], b);
+            table.at[k][b] = shuffle(offsets[k], b);
     return table;
 }
 
@@ -172,8 +166,8 @@ constexpr ShuffleTable<4> PairTable(unsigned first, unsigned second) {
 
 template <typename Policy>
 struct Shuffles {
-    static constexpr ShuffleTable<3> kGather = GatherTable(Policy::kOffset);
-    static constexpr ShuffleTable<3> kScatter = ScatterTable(Policy::kOffset);
+    static constexpr ShuffleTable<3> kGather = ComponentTable(GatherShuffle, Policy::kOffset);
+    static constexpr ShuffleTable<3> kScatter = ComponentTable(ScatterShuffle, Policy::kOffset);
     // (R, G) pairs, and B alone (its pair is completed to (B, 1) by the
     // caller).
     static constexpr ShuffleTable<4> kFirstPairs =
