@@ -90,7 +90,7 @@ namespace avx2 {
 
 // A byte shuffle for both 128-bit lanes (vpshufb works per lane); -128
 // yields a zero byte.
-struct alignas(32) LaneShuffle {
+struct LaneShuffle {
     int8_t bytes[32];
 };
 
@@ -176,7 +176,7 @@ struct Shuffles {
 };
 
 inline __m256i Shuffle(__m256i v, const LaneShuffle& s) {
-    return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.bytes)));
+    return _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.bytes)));
 }
 
 // Components 0..2 of a lane's 16 pixels from the group's three blocks.
@@ -268,20 +268,32 @@ inline Pairs Interleave(__m256i aLow, __m256i aHigh, __m256i bLow, __m256i bHigh
              _mm256_unpacklo_epi16(aHigh, bHigh), _mm256_unpackhi_epi16(aHigh, bHigh)}};
 }
 
-// Per pixel: (x.a * fa + x.b * fb) + (y.a * ga + y.b * gb), shifted right
-// arithmetically by 13 and narrowed with signed saturation to words of the
-// lane's 16 pixels in order (low 8, high 8).
+// Per pixel: (x.a * fa + x.b * fb) + (y.a * ga + y.b * gb), or with one
+// pair of factors x.a * fa + x.b * fb + 4096, shifted right arithmetically by
+// 13 and narrowed with signed saturation to words of the lane's 16 pixels in
+// order (low 8, high 8).
 struct Words {
     __m256i low, high;
 };
+inline Words ShiftAndNarrow(__m256i sums[4]) {
+    for (int q = 0; q < 4; ++q)
+        sums[q] = _mm256_srai_epi32(sums[q], colour::kFractionBits);
+    return {_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3])};
+}
 inline Words Descale(const Pairs& x, __m256i xFactors, const Pairs& y, __m256i yFactors) {
     __m256i sums[4];
     for (int q = 0; q < 4; ++q) {
-        sums[q] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(x.quad[q], xFactors),
-                                                     _mm256_madd_epi16(y.quad[q], yFactors)),
-                                    colour::kFractionBits);
+        sums[q] = _mm256_add_epi32(_mm256_madd_epi16(x.quad[q], xFactors),
+                                   _mm256_madd_epi16(y.quad[q], yFactors));
     }
-    return {_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3])};
+    return ShiftAndNarrow(sums);
+}
+inline Words Descale(const Pairs& x, __m256i xFactors) {
+    const __m256i rounding = _mm256_set1_epi32(colour::kRounding);
+    __m256i sums[4];
+    for (int q = 0; q < 4; ++q)
+        sums[q] = _mm256_add_epi32(_mm256_madd_epi16(x.quad[q], xFactors), rounding);
+    return ShiftAndNarrow(sums);
 }
 
 // Words to bytes with unsigned saturation, after adding `offset`.
@@ -369,11 +381,9 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
             if constexpr (kM.lumaOffset == 0 && kM.lumaScale == 1 << colour::kFractionBits) {
                 c[0] = c[1] = c[2] = p[0];  // the grey of a full-range Y is Y
             } else {
-                const Pairs y1 = Interleave(yLow, yHigh, one, one);
-                const __m256i grey =
-                    NarrowWithOffset(Descale(y1, WordPair(kM.lumaScale, colour::kRounding), y1,
-                                             _mm256_setzero_si256()),
-                                     0);
+                const __m256i zero = _mm256_setzero_si256();
+                const Pairs y0 = Interleave(yLow, yHigh, zero, zero);
+                const __m256i grey = NarrowWithOffset(Descale(y0, WordPair(kM.lumaScale, 0)), 0);
                 c[0] = c[1] = c[2] = grey;
             }
         } else {
@@ -385,12 +395,11 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
             const Pairs yCr = Interleave(yLow, yHigh, crLow, crHigh);
             const Pairs yCb = Interleave(yLow, yHigh, cbLow, cbHigh);
             const Pairs cr1 = Interleave(crLow, crHigh, one, one);
-            const __m256i rounding = WordPair(0, colour::kRounding);
-            c[0] = NarrowWithOffset(Descale(yCr, WordPair(kM.lumaScale, kM.rCr), cr1, rounding), 0);
+            c[0] = NarrowWithOffset(Descale(yCr, WordPair(kM.lumaScale, kM.rCr)), 0);
             c[1] = NarrowWithOffset(Descale(yCb, WordPair(kM.lumaScale, kM.gCb), cr1,
                                             WordPair(kM.gCr, colour::kRounding)),
                                     0);
-            c[2] = NarrowWithOffset(Descale(yCb, WordPair(kM.lumaScale, kM.bCb), cr1, rounding), 0);
+            c[2] = NarrowWithOffset(Descale(yCb, WordPair(kM.lumaScale, kM.bCb)), 0);
         }
     }
 
