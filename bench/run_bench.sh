@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+echo "building tervolin_bench (Release)..." >&2
 cmake --preset release >/dev/null
 cmake --build --preset release --target tervolin_bench >/dev/null
 
