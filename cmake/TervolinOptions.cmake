@@ -28,6 +28,14 @@ if(TERVOLIN_FUZZ)
   target_compile_options(tervolin_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC assumes a 16-byte-aligned stack on Windows but may spill AVX
+  # registers with aligned 32-byte moves, which fault there: the assembler
+  # writes every aligned vector move as an unaligned one (same speed on
+  # aligned data). CheckStackVectorMoves.cmake proves it for the DLL.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
+endif()
+
 if(WIN32)
   # Windows binaries import only system DLLs.
   target_link_options(tervolin_options INTERFACE -static-libgcc -static-libstdc++ -static)
