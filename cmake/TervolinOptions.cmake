@@ -25,7 +25,8 @@ endif()
 
 if(TERVOLIN_FUZZ)
   # Coverage instrumentation for the library too, not only the fuzz targets.
-  target_compile_options(tervolin_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_options(tervolin_options INTERFACE -fsanitize=fuzzer-no-link
+    -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
 endif()
 
 if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
