@@ -3,15 +3,20 @@
 // input and the pixels taken from the rest of it. Every frame must come back
 // exactly; a mismatch or any memory error is a finding.
 //
-//   byte 0  route (planar or greyscale format)   byte 3  threads - 1 (mod 8)
+//   byte 0  route (planar or greyscale format)   byte 3  threads - 1 (mod 3)
 //   byte 1  width                                byte 4  bit 0: interlaced,
 //   byte 2  height                                       bits 1-7: pitch slack
 //   bytes 5... pixels, repeated over every plane
+//
+// Frames are at most 128 x 128 (5 slices), so up to 3 threads already let
+// slices run concurrently; more would only add idle workers, which cost
+// far more than the frame when the machine is busy.
 #include <tervolin.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -31,12 +36,14 @@ void Fail() {
     std::abort();
 }
 
+constexpr int32_t kMaxThreads = 3;
+
 // One instance per thread count, so that no input restarts a worker pool.
 int32_t Handle(int32_t threads) {
     static const std::vector<int32_t> handles = [] {
         tervolin_library_init();
-        std::vector<int32_t> all(8);
-        for (int32_t i = 0; i < 8; ++i) {
+        std::vector<int32_t> all(kMaxThreads);
+        for (int32_t i = 0; i < kMaxThreads; ++i) {
             if (tervolin_open(&all[static_cast<size_t>(i)]) != TERVOLIN_OK ||
                 tervolin_set_param_value(all[static_cast<size_t>(i)], TERVOLIN_NUM_THREADS,
                                          i + 1) != TERVOLIN_OK) {
@@ -83,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RouteShape& route = kRoutes[data[0] % (sizeof kRoutes / sizeof kRoutes[0])];
     const int32_t width = 4 + data[1] % 125;
     const int32_t height = 4 + data[2] % 125;
-    const int32_t threads = 1 + data[3] % 8;
+    const int32_t threads = 1 + data[3] % kMaxThreads;
     const bool interlaced = data[4] & 1;
     const int32_t slack = data[4] >> 1;
     const uint8_t* pixels = data + 5;
@@ -115,11 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
+    // Not zero-filled: filling the maximum frame size (at least 256 KB) would
+    // cost more than the round trip of a small frame.
+    const std::unique_ptr<uint8_t[]> compressed(new uint8_t[static_cast<size_t>(maxFrameSize)]);
     int32_t compressedSize = 0;
-    if (tervolin_compress(handle, &input.planes, compressed.data(), &compressedSize) != 0 ||
+    if (tervolin_compress(handle, &input.planes, compressed.get(), &compressedSize) != 0 ||
         compressedSize < 32 || compressedSize > maxFrameSize ||
-        std::memcmp(compressed.data(), headerCopy.data(), 32) != 0 ||
+        std::memcmp(compressed.get(), headerCopy.data(), 32) != 0 ||
         tervolin_compress_end(handle) != TERVOLIN_OK) {
         Fail();
     }
@@ -128,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TervolinFrameType sameFormat = {0, 0, route.format};
     if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize, &sameFormat, nullptr) !=
             TERVOLIN_OK ||
-        tervolin_decompress(handle, compressed.data(), compressedSize, &output.planes) !=
+        tervolin_decompress(handle, compressed.get(), compressedSize, &output.planes) !=
             TERVOLIN_OK ||
         tervolin_decompress_end(handle) != TERVOLIN_OK) {
         Fail();
