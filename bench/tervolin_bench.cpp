@@ -140,6 +140,24 @@ bool FillFrame(int handle, int32_t format, const RgbImage& image, Frame* frame) 
             }
             return true;
         }
+        case TERVOLIN_YUY2:
+        case TERVOLIN_UYVY: {
+            // Each pixel pair shares the average of its two pixels' chroma.
+            const bool uyvy = format == TERVOLIN_UYVY;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x + 1 < w; x += 2) {
+                    uint8_t luma[2], u[2], v[2];
+                    ToYuv(image.At(x, y), &luma[0], &u[0], &v[0]);
+                    ToYuv(image.At(x + 1, y), &luma[1], &u[1], &v[1]);
+                    const uint8_t pair[4] = {luma[0], static_cast<uint8_t>((u[0] + u[1] + 1) / 2),
+                                             luma[1], static_cast<uint8_t>((v[0] + v[1] + 1) / 2)};
+                    uint8_t* out = row(0, y) + 2 * x;
+                    for (int i = 0; i < 4; ++i)
+                        out[uyvy ? i ^ 1 : i] = pair[i];
+                }
+            }
+            return true;
+        }
         default:
             return false;
     }
@@ -236,6 +254,31 @@ RouteResult RunRoute(int32_t format, int32_t target, const RgbImage& image, doub
     return result;
 }
 
+// One row of the percentage summary.
+struct SummaryRow {
+    int32_t format, target;
+    double encodeFps, decodeFps;  // one thread
+};
+
+// Each route's one-thread frames per second as a percentage of I444 to
+// COMP_YUV444's at the same size, in the same run.
+void PrintSummary(const char* sizeText, const std::vector<SummaryRow>& rows) {
+    const SummaryRow* reference = nullptr;
+    for (const SummaryRow& row : rows) {
+        if (row.format == TERVOLIN_I444 && row.target == TERVOLIN_COMP_YUV444) reference = &row;
+    }
+    if (!reference || reference->encodeFps <= 0 || reference->decodeFps <= 0) return;
+    std::printf("\n%s, one thread, %% of I444 -> COMP_YUV444 (%.1f / %.1f fps):\n", sizeText,
+                reference->encodeFps, reference->decodeFps);
+    std::printf("%-14s %-14s %7s %7s\n", "route", "", "enc %", "dec %");
+    for (const SummaryRow& row : rows) {
+        std::printf("%-14s %-14s %7.0f %7.0f\n", tervolin_get_string(1, row.format),
+                    tervolin_get_string(1, row.target), 100 * row.encodeFps / reference->encodeFps,
+                    100 * row.decodeFps / reference->decodeFps);
+    }
+    std::printf("\n");
+}
+
 int64_t FrameBytes(int32_t format, int width, int height) {
     int32_t handle = 0;
     tervolin_open(&handle);
@@ -299,6 +342,7 @@ int main(int argc, char** argv) {
             imagePath.empty() ? GeneratedImage(width, height) : Crop(photo, width, height);
         char sizeText[32];
         std::snprintf(sizeText, sizeof sizeText, "%dx%d", width, height);
+        std::vector<SummaryRow> summary;
         for (int32_t format = 1; format <= 58; ++format) {
             int32_t counterpart = format;
             if (tervolin_get_param(probe, TERVOLIN_DEFAULT_COUNTERPART_FORMAT, &counterpart, 4) !=
@@ -326,8 +370,10 @@ int main(int argc, char** argv) {
                             megabytes * r.decodeFps[0], megabytes * r.decodeFps[1], check);
                 std::printf("%-10s %-14s %-10s %10s %6s %9.1f %9.1f %9.1f %9.1f fps\n", "", "", "",
                             "", "", r.encodeFps[0], r.encodeFps[1], r.decodeFps[0], r.decodeFps[1]);
+                summary.push_back({format, target, r.encodeFps[0], r.decodeFps[0]});
             }
         }
+        PrintSummary(sizeText, summary);
     }
     tervolin_close(probe);
     tervolin_library_close();
