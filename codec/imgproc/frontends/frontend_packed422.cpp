@@ -1,3 +1,4 @@
+// The packed 4:2:2 row driver and plane layout.
 #include "imgproc/frontends/frontend_packed422.h"
 
 #include <immintrin.h>
@@ -67,10 +68,10 @@ void TImgProcFrontend_YUY2_UYVY<isUYVY, lumaOnly>::SetupPlanes(const PlaneRef im
     const auto phase =
         static_cast<int32_t>((64 - reinterpret_cast<uintptr_t>(image[0].data) % 64) % 64);
     const int32_t lumaPhase = phase / 2, chromaPhase = phase / 4;
-    // The start of a plane `phase` bytes before the first 1024-byte boundary
-    // at or after `cursor + phase`, plus the plane's stagger.
-    const auto place = [](uint8_t* cursor, int32_t phase, int32_t stagger) {
-        return RoundUp1024(cursor + phase) - phase + stagger;
+    // The start of a plane `shift` bytes before the first 1024-byte boundary
+    // at or after `cursor + shift`, plus the plane's stagger.
+    const auto place = [](uint8_t* cursor, int32_t shift, int32_t stagger) {
+        return RoundUp1024(cursor + shift) - shift + stagger;
     };
     planes[0] = PlaneRef{place(workBuffer, lumaPhase, 0), d / 2};
     planes[1] = PlaneRef{place(planes[0].data + int64_t{d / 2} * height, chromaPhase, 256), d / 4};
