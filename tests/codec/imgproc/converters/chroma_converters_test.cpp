@@ -353,7 +353,7 @@ TEST(GreyConverters, DroppingChromaIsNoPass) {
 
 TEST(ConverterRowUnits, PerClassPassAndFilter) {
     struct Expected {
-        const ImgProcConverter* converter;
+        ImgProcConverter* converter;
         bool filter;
         int32_t units[3];  // passes 0, 1, 2 from an engine's 0
     };
@@ -374,7 +374,7 @@ TEST(ConverterRowUnits, PerClassPassAndFilter) {
         {&c400to444, true, {1, 1, 1}},  {&c420to400, true, {1, 1, 1}},
     };
     for (const Expected& e : table) {
-        auto* converter = const_cast<ImgProcConverter*>(e.converter);
+        ImgProcConverter* converter = e.converter;
         converter->filter = e.filter;
         for (int32_t pass = 0; pass < 3; ++pass) {
             int32_t unit = 0;
