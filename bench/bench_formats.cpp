@@ -46,7 +46,27 @@ void FillYuvPlanes(const RgbImage& image, CheckedFrame& frame) {
     }
 }
 
+// Packed 4:2:2 (YUY2 Y0 U Y1 V, UYVY U Y0 V Y1): each pixel pair shares the
+// average of its two pixels' chroma.
+template <bool kUyvy>
+void FillPacked422(const RgbImage& image, CheckedFrame& frame) {
+    for (int y = 0; y < frame.Rows(0); ++y) {
+        uint8_t* row = frame.Row(0, y);
+        for (int x = 0; x + 1 < image.width; x += 2) {
+            const uint8_t* left = image.At(x, y);
+            const uint8_t* right = image.At(x + 1, y);
+            const uint8_t pair[4] = {
+                YuvSample(left, kY),
+                static_cast<uint8_t>((YuvSample(left, kCb) + YuvSample(right, kCb) + 1) / 2),
+                YuvSample(right, kY),
+                static_cast<uint8_t>((YuvSample(left, kCr) + YuvSample(right, kCr) + 1) / 2)};
+            for (int i = 0; i < 4; ++i) row[2 * x + (kUyvy ? i ^ 1 : i)] = pair[i];
+        }
+    }
+}
+
 constexpr PlaneShape kFull{1, 0, 0};
+constexpr PlaneShape kPacked422{2, 0, 0};
 constexpr PlaneShape kHalf{1, 1, 0};
 constexpr PlaneShape kQuarter{1, 1, 1};
 
@@ -56,6 +76,8 @@ constexpr FormatRecipe kRecipes[] = {
     {TERVOLIN_YV12, 2, 2, 3, {kFull, kQuarter, kQuarter}, FillYuvPlanes<kY, kCr, kCb>},
     {TERVOLIN_I444, 1, 1, 3, {kFull, kFull, kFull}, FillYuvPlanes<kY, kCb, kCr>},
     {TERVOLIN_YV24, 1, 1, 3, {kFull, kFull, kFull}, FillYuvPlanes<kY, kCr, kCb>},
+    {TERVOLIN_YUY2, 2, 1, 1, {kPacked422}, FillPacked422<false>},
+    {TERVOLIN_UYVY, 2, 1, 1, {kPacked422}, FillPacked422<true>},
 };
 
 std::string MultipleText(int multiple) {

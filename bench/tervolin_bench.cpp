@@ -233,9 +233,45 @@ void PrintHeading(const Settings& settings, int32_t allThreads) {
     PrintLine(text);
 }
 
+// One route's one-thread speed at one size, for the summary.
+struct SummaryRow {
+    Route route;
+    double encodeFps, decodeFps;
+};
+
+// Each route's one-thread frames per second as a percentage of I444 to
+// COMP_YUV444's at the same size, in the same run: a yardstick that does not
+// depend on how fast the machine is.
+void PrintSummary(const bench::RgbImage& image, const std::vector<SummaryRow>& rows) {
+    const SummaryRow* reference = nullptr;
+    for (const SummaryRow& row : rows) {
+        if (row.route.format == TERVOLIN_I444 && row.route.target == TERVOLIN_COMP_YUV444)
+            reference = &row;
+    }
+    if (!reference || reference->encodeFps <= 0 || reference->decodeFps <= 0) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%dx%d, one thread, %% of I444 -> COMP_YUV444 (%.1f / %.1f fps):", image.width,
+                  image.height, reference->encodeFps, reference->decodeFps);
+    PrintLine(text);
+    std::snprintf(text, sizeof text, "%-6s %-12s %7s %7s", "format", "compressed", "enc %",
+                  "dec %");
+    PrintLine(text);
+    for (const SummaryRow& row : rows) {
+        std::snprintf(text, sizeof text, "%-6s %-12s %7.0f %7.0f",
+                      tervolin_get_string(TERVOLIN_STRING_FORMAT, row.route.format),
+                      tervolin_get_string(TERVOLIN_STRING_FORMAT, row.route.target),
+                      100 * row.encodeFps / reference->encodeFps,
+                      100 * row.decodeFps / reference->decodeFps);
+        PrintLine(text);
+    }
+}
+
 // Measures one route at one size and prints its row; returns whether it
-// passed. The route's name is printed before the measurement starts.
-bool RunRow(const Route& route, const bench::RgbImage& image, int32_t allThreads, double seconds) {
+// passed, and adds a measured route to `summary`. The route's name is printed
+// before the measurement starts.
+bool RunRow(const Route& route, const bench::RgbImage& image, int32_t allThreads, double seconds,
+            std::vector<SummaryRow>* summary) {
     char text[256];
     std::snprintf(text, sizeof text, "%dx%d", image.width, image.height);
     std::printf("%-10s %-6s %-12s ", text,
@@ -275,6 +311,7 @@ bool RunRow(const Route& route, const bench::RgbImage& image, int32_t allThreads
         std::printf(" %8.0f %8.1f", megabytes * f, megapixels * f);
     PrintLine(r.failure.empty() ? (route.lossless ? "  exact" : "  lossy, all bytes written")
                                 : ("  " + r.failure).c_str());
+    if (r.failure.empty()) summary->push_back({route, r.encodeFps[0], r.decodeFps[0]});
     return r.failure.empty();
 }
 
@@ -327,9 +364,11 @@ int main(int argc, char** argv) {
         const bench::RgbImage image = settings.imagePath.empty()
                                           ? bench::GeneratedImage(width, height)
                                           : bench::Crop(photo, width, height);
+        std::vector<SummaryRow> summary;
         for (const Route& route : routes) {
-            if (!RunRow(route, image, allThreads, settings.seconds)) ++failures;
+            if (!RunRow(route, image, allThreads, settings.seconds, &summary)) ++failures;
         }
+        PrintSummary(image, summary);
     }
     tervolin_library_close();
     if (failures) {

@@ -3,7 +3,8 @@
 // input and the pixels taken from the rest of it. Every frame must come back
 // exactly; a mismatch or any memory error is a finding.
 //
-//   byte 0  route (planar or greyscale format)   byte 3  threads - 1 (mod 3)
+//   byte 0  route (planar, greyscale or packed   byte 3  threads - 1 (mod 3)
+//           4:2:2 format)
 //   byte 1  width                                byte 4  bit 0: interlaced,
 //   byte 2  height                                       bits 1-7: pitch slack
 //   bytes 5... pixels, repeated over every plane
@@ -25,11 +26,14 @@ struct RouteShape {
     int32_t format;
     int planes;
     bool subsampled;  // 4:2:0 chroma
+    bool packed;      // packed 4:2:2: one plane of 2 bytes per pixel, pitch a multiple of 4
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true},  {TERVOLIN_YV12, 3, true}, {TERVOLIN_I444, 3, false},
-    {TERVOLIN_YV24, 3, false}, {TERVOLIN_Y8, 1, false},
+    {TERVOLIN_I420, 3, true, false},  {TERVOLIN_YV12, 3, true, false},
+    {TERVOLIN_I444, 3, false, false}, {TERVOLIN_YV24, 3, false, false},
+    {TERVOLIN_Y8, 1, false, false},   {TERVOLIN_YUY2, 1, false, true},
+    {TERVOLIN_UYVY, 1, false, true},
 };
 
 void Fail() {
@@ -55,17 +59,17 @@ int32_t Handle(int32_t threads) {
     return handles[static_cast<size_t>(threads - 1)];
 }
 
-// Caller planes of a frame in one buffer, each row `slack` bytes longer than
-// its samples.
+// Caller planes of a frame in one buffer, each row `slack` bytes (packed
+// 4:2:2: 4 * slack bytes) longer than its samples.
 struct Frame {
     Frame(const RouteShape& route, int32_t width, int32_t height, int32_t slack) {
         size_t offsets[3] = {};
         for (int p = 0; p < route.planes; ++p) {
-            const int32_t w = p && route.subsampled ? width / 2 : width;
+            const int32_t w = route.packed ? 2 * width : p && route.subsampled ? width / 2 : width;
             const int32_t h = p && route.subsampled ? height / 2 : height;
             widths[p] = w;
             rows[p] = h;
-            planes.plane[p].pitch = w + slack;
+            planes.plane[p].pitch = w + (route.packed ? 4 : 1) * slack;
             planes.plane[p].size = (h - 1) * planes.plane[p].pitch + w;
             offsets[p] = bytes.size();
             bytes.resize(bytes.size() + static_cast<size_t>(planes.plane[p].size));
@@ -108,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t headerSize = 0, maxFrameSize = 0;
     if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr, &header,
                                 &headerSize, &maxFrameSize) != TERVOLIN_OK) {
-        return 0;  // a size the route refuses (odd 4:2:0 sizes, interlaced heights)
+        return 0;  // a size the route refuses (odd 4:2:0 or 4:2:2 sizes, interlaced heights)
     }
     const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                           static_cast<const uint8_t*>(header) + headerSize);
