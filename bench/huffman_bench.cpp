@@ -1,7 +1,9 @@
 // Huffman coding speed on residual-like data (two-sided geometric, about 3,
 // 4.5 and 6 bits per symbol of entropy): encoding through the pair table and
-// through single codes, decoding a block in one call and row by row, and
-// building a plane's code. A block is one plane of a 1920-wide, 28-row slice.
+// through single codes, decoding a block in one call and row by row, decoding
+// the three planes of a slice one after the other (the single-stream path)
+// and interleaved in groups of 1 to 4 lanes, and building a plane's code. A
+// block is one plane of a 1920-wide, 28-row slice.
 // Every coding benchmark checks its round trip before timing; the counter
 // "time/sym" is the time per symbol (1n = 1 ns).
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 
 #include "codec/engine/predict/residual_data.h"
 #include "engine/entropy/huff_coder.h"
+#include "engine/entropy/huff_decode_group.h"
 
 namespace {
 
@@ -30,9 +33,9 @@ struct Block {
     std::vector<uint8_t> stream;
 };
 
-Block MakeBlock(double bits, HuffCoder8& encoder) {
+Block MakeBlock(double bits, HuffCoder8& encoder, uint32_t seed = 1234) {
     Block b;
-    b.symbols = residual_data::Residuals(kBlock, bits, 1234);
+    b.symbols = residual_data::Residuals(kBlock, bits, seed);
     b.counts = residual_data::CountsOf(b.symbols);
     encoder.BuildFromCounts(256, b.counts.data(), true);
     b.stream.resize(MaxCodedBytes(kBlock));
@@ -107,6 +110,89 @@ void BM_DecodeRows(benchmark::State& state) {
     Decode(state, kWidth);
 }
 
+// The three planes of a slice, each with its own code (range(1) 0) or all
+// with the first plane's (range(1) 1, as the same plane of three slices).
+// Planes differ in entropy around the argument, as luma and chroma do.
+struct SlicePlanes {
+    HuffCoder8 decoders[3];
+    Block blocks[3];
+    std::vector<uint8_t> out = std::vector<uint8_t>(3 * size_t{kBlock});
+    std::vector<uint8_t> expected;
+};
+
+void MakeSlicePlanes(const benchmark::State& state, SlicePlanes& planes) {
+    const double bits = EntropyArg(state);
+    const bool shared = state.range(1) != 0;
+    HuffCoder8 encoder;
+    const double planeBits[3] = {bits + 0.3, bits - 0.2, bits - 0.1};
+    for (int p = 0; p < 3; ++p) {
+        Block& b = planes.blocks[p];
+        if (shared && p > 0) {
+            b.symbols = residual_data::Residuals(kBlock, bits, 77 + p);
+            BitWriter w;
+            b.stream.resize(MaxCodedBytes(kBlock));
+            InitBitStream(w, b.stream.data());
+            encoder.EncodeSymbols(w, b.symbols.data(), kBlock);
+            b.stream.resize(FlushBitWriter(w));
+        } else {
+            b = MakeBlock(shared ? bits : planeBits[p], encoder, 77 + p);
+        }
+        planes.decoders[p].InitFromCodeLengths(256, encoder.CodeLengths().data(), false);
+        planes.expected.insert(planes.expected.end(), b.symbols.begin(), b.symbols.end());
+    }
+}
+
+void SetSliceCounters(benchmark::State& state, const SlicePlanes& planes) {
+    state.counters["time/sym"] = benchmark::Counter(
+        3.0 * kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    size_t bytes = 0;
+    for (const Block& b : planes.blocks)
+        bytes += b.stream.size();
+    state.counters["bits/sym"] = double(bytes) * 8 / (3.0 * kBlock);
+}
+
+void BM_DecodeSliceSingle(benchmark::State& state) {
+    SlicePlanes planes;
+    MakeSlicePlanes(state, planes);
+    bool corrupt = false;
+    for (auto _ : state) {
+        for (int p = 0; p < 3; ++p) {
+            BitReader r;
+            InitBitStream(r, planes.blocks[p].stream.data(), planes.blocks[p].stream.size());
+            planes.decoders[p].DecodeSymbols(r, planes.out.data() + p * size_t{kBlock}, kBlock);
+            corrupt = corrupt || r.corrupt;
+        }
+        benchmark::DoNotOptimize(planes.out.data());
+    }
+    if (corrupt || planes.out != planes.expected) Fail(state, "decoded symbols differ");
+    SetSliceCounters(state, planes);
+}
+
+template <int Lanes>
+void BM_DecodeSliceGroup(benchmark::State& state) {
+    SlicePlanes planes;
+    MakeSlicePlanes(state, planes);
+    bool corrupt = false;
+    for (auto _ : state) {
+        BlockDecode group[3];
+        for (int p = 0; p < 3; ++p) {
+            group[p].coder = &planes.decoders[p];
+            group[p].stream = planes.blocks[p].stream.data();
+            group[p].streamSize = planes.blocks[p].stream.size();
+            group[p].firstRow = planes.out.data() + p * size_t{kBlock};
+            group[p].pitch = kBlock;
+            group[p].rowBytes = kBlock;
+            group[p].rowCount = 1;
+        }
+        DecodeBlockGroup<Lanes>(group, 3);
+        for (const BlockDecode& b : group)
+            corrupt = corrupt || b.corrupt;
+        benchmark::DoNotOptimize(planes.out.data());
+    }
+    if (corrupt || planes.out != planes.expected) Fail(state, "decoded symbols differ");
+    SetSliceCounters(state, planes);
+}
+
 // Encoder side: package-merge, codes and pair table from a plane's counts.
 void BM_BuildFromCounts(benchmark::State& state) {
     const std::vector<uint64_t> counts =
@@ -128,7 +214,7 @@ void BM_InitForDecoding(benchmark::State& state) {
         true);
     for (auto _ : state) {
         decoder.InitFromCodeLengths(256, encoder.CodeLengths().data(), false);
-        benchmark::DoNotOptimize(decoder.Lookup().data());
+        benchmark::DoNotOptimize(decoder.DecodeTablesOrNull());
     }
 }
 
@@ -138,6 +224,14 @@ BENCHMARK(BM_EncodePairs) HUFF_ARGS;
 BENCHMARK(BM_EncodeSingles) HUFF_ARGS;
 BENCHMARK(BM_DecodeBlock) HUFF_ARGS;
 BENCHMARK(BM_DecodeRows) HUFF_ARGS;
+// Arguments: entropy in tenths of a bit per symbol; 1 when the planes share
+// one table.
+#define SLICE_ARGS ->Args({45, 0})->Args({45, 1})->Args({30, 0})->Args({60, 0})
+BENCHMARK(BM_DecodeSliceSingle) SLICE_ARGS;
+BENCHMARK_TEMPLATE(BM_DecodeSliceGroup, 1) SLICE_ARGS;
+BENCHMARK_TEMPLATE(BM_DecodeSliceGroup, 2) SLICE_ARGS;
+BENCHMARK_TEMPLATE(BM_DecodeSliceGroup, 3) SLICE_ARGS;
+BENCHMARK_TEMPLATE(BM_DecodeSliceGroup, 4) SLICE_ARGS;
 BENCHMARK(BM_BuildFromCounts) HUFF_ARGS->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InitForDecoding) HUFF_ARGS->Unit(benchmark::kMicrosecond);
 

@@ -15,6 +15,7 @@
 #include "engine/debug_log.h"
 #include "engine/format/frame_reader.h"
 #include "engine/entropy/huff_coder.h"
+#include "engine/entropy/huff_decode_group.h"
 #include "engine/profile_timing.h"
 #include "engine/threading/slice_jobs.h"
 #include "engine/format/stream_header.h"
@@ -117,21 +118,12 @@ bool Tervolin::DecompressBlocks(CompressInfo& info) {
     const WorkBuffer& decoded = converter ? converterBuffer : frontendBuffer;
     const int32_t planes = info.route.backend->NumPlanes();
     const int32_t slices = static_cast<int32_t>(blocks.size() / static_cast<size_t>(planes));
-    // A corrupt block stops its slice and every later stage, which would
-    // only spread its rows.
+    // A corrupt block stops every later stage, which would only spread its
+    // rows.
     return RunSliceStages(workers, jobs, slices, [&](const SliceJob& job, int s, int thread) {
         switch (job.kind) {
             case kSliceDecode:
-                for (int32_t p = 0; p < planes; ++p) {
-                    bool intact;
-                    {
-                        ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
-                        intact = DecodeBlock(info, p, s, decoded);
-                    }
-                    if (!intact) return false;
-                    ScopedTiming timing(profileSections[kProfileUnpredict], thread);
-                    UnpredictBlock(info, p, s, decoded);
-                }
+                if (!DecodeSlice(info, s, decoded, thread)) return false;
                 break;
             case kSliceConvert: {
                 ScopedTiming timing(profileSections[kProfileConvert], thread);
@@ -148,6 +140,83 @@ bool Tervolin::DecompressBlocks(CompressInfo& info) {
         }
         return true;
     });
+}
+
+bool Tervolin::DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& decoded, int thread) {
+    // A corrupt block is left as decoded, not reconstructed; the slice's
+    // other blocks are decoded and reconstructed all the same, so that both
+    // paths leave the same planes behind on a corrupt frame too.
+    const int32_t planes = info.route.backend->NumPlanes();
+    if (!interleavedDecode) {
+        bool intact = true;
+        for (int32_t p = 0; p < planes; ++p) {
+            bool blockIntact;
+            {
+                ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
+                blockIntact = DecodeBlock(info, p, slice, decoded);
+            }
+            intact = intact && blockIntact;
+            if (!blockIntact) continue;
+            ScopedTiming timing(profileSections[kProfileUnpredict], thread);
+            UnpredictBlock(info, p, slice, decoded);
+        }
+        return intact;
+    }
+
+    // Coded blocks go to the group decoder, which hands each back as soon as
+    // it is decoded, to be reconstructed while its rows are in the cache.
+    // Raw blocks need no decoding.
+    struct Group {
+        Tervolin* engine;
+        CompressInfo* info;
+        const WorkBuffer* decoded;
+        int slice;
+        int thread;
+        BlockDecode blocks[4];
+        int32_t planes[4];
+    } group{this, &info, &decoded, slice, thread, {}, {}};
+    size_t count = 0;
+    const int32_t slices = static_cast<int32_t>(blocks.size()) / planes;
+    for (int32_t p = 0; p < planes && p < 4; ++p) {
+        const BlockState& block = blocks[static_cast<size_t>(p) * slices + slice];
+        if (!frame_reader::HasSamples(block)) continue;
+        if (block.flags & frame_reader::kBlockRaw) {
+            DecodeBlock(info, p, slice, decoded);
+            ScopedTiming timing(profileSections[kProfileUnpredict], thread);
+            UnpredictBlock(info, p, slice, decoded);
+            continue;
+        }
+        const PlaneInfo& target = decoded.planes[p];
+        const uint32_t rowBytes =
+            static_cast<uint32_t>(block.width) * info.route.backend->BytesPerSample();
+        const bool contiguous = static_cast<int64_t>(target.pitch) == rowBytes;
+        BlockDecode& job = group.blocks[count];
+        // The frame check has made sure every coded block has a coder that
+        // decodes this stream; the engine's coders of 8-bit samples are all
+        // HuffCoder8.
+        job.coder = dynamic_cast<const HuffCoder8*>(coders[static_cast<size_t>(block.coder)].get());
+        job.stream = block.compressedData + 2;
+        job.streamSize = block.compressedSize - 2;
+        job.firstRow = target.data + static_cast<intptr_t>(block.firstRow) * target.pitch;
+        job.pitch = target.pitch;
+        job.rowBytes = contiguous ? rowBytes * static_cast<uint32_t>(block.rows) : rowBytes;
+        job.rowCount = contiguous ? 1 : static_cast<uint32_t>(block.rows);
+        group.planes[count++] = p;
+    }
+    const BlockDoneCallback reconstruct = [](void* context, BlockDecode& done) {
+        Group& g = *static_cast<Group*>(context);
+        if (done.corrupt) return;
+        ScopedTiming timing(g.engine->profileSections[kProfileUnpredict], g.thread);
+        g.engine->UnpredictBlock(*g.info, g.planes[&done - g.blocks], g.slice, *g.decoded);
+    };
+    {
+        ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
+        DecodeBlockGroup<kDecodeLanes>(group.blocks, count, reconstruct, &group);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (group.blocks[i].corrupt) return false;
+    }
+    return true;
 }
 
 bool Tervolin::DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {

@@ -192,6 +192,9 @@ public:
     // Runs the slices of a checked frame: decode and reconstruct, convert,
     // join. False when a block's bit stream turned out corrupt.
     bool DecompressBlocks(CompressInfo& info);
+    // Decodes and reconstructs every block of one slice. False when a
+    // block's bit stream turned out corrupt.
+    bool DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& decoded, int thread);
     // Fills the block's rows of the decoded planes with its residuals or raw
     // samples. False when its bit stream holds a pattern that is no code or
     // ends before the block's samples.
@@ -205,6 +208,12 @@ public:
     // Builds the coders of the frame's code-length tables on the worker pool.
     // False when any coder refused its table.
     bool LoadFrameCoderTables();
+    // Whether the coded blocks of a slice are decoded together, their bit
+    // streams interleaved; else one after the other through the
+    // single-stream decoder. Both give the same planes and results; the
+    // single-stream path is the reference that tests and benchmarks compare
+    // the interleaved one with.
+    bool interleavedDecode = true;
     // Per coder: holds a decode table of the current stream. A coder that was
     // never built for it, or refused its lengths, keeps whatever tables it
     // had, which must never decode this stream's blocks.
