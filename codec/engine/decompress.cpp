@@ -13,13 +13,13 @@
 #include <new>
 
 #include "engine/debug_log.h"
-#include "engine/format/frame_reader.h"
 #include "engine/entropy/huff_coder.h"
 #include "engine/entropy/huff_decode_group.h"
-#include "engine/profile_timing.h"
-#include "engine/threading/slice_jobs.h"
+#include "engine/format/frame_reader.h"
 #include "engine/format/stream_header.h"
+#include "engine/profile_timing.h"
 #include "engine/tervolin_engine.h"
+#include "engine/threading/slice_jobs.h"
 #include "imgproc/img_proc_converter.h"
 
 namespace {
@@ -164,8 +164,8 @@ bool Tervolin::DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& deco
     }
 
     // Coded blocks go to the group decoder, which hands each back as soon as
-    // it is decoded, to be reconstructed while its rows are in the cache.
-    // Raw blocks need no decoding.
+    // it is decoded, to be reconstructed while its rows are in the cache;
+    // raw blocks need no decoding. Blocks alike are reconstructed in pairs.
     struct Group {
         Tervolin* engine;
         CompressInfo* info;
@@ -174,7 +174,22 @@ bool Tervolin::DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& deco
         int thread;
         BlockDecode blocks[4];
         int32_t planes[4];
-    } group{this, &info, &decoded, slice, thread, {}, {}};
+        int32_t waiting;  // a decoded block held back for a partner, or -1
+
+        // Reconstructs the block of `plane`, with the waiting one when they
+        // are alike; -1 reconstructs the waiting block alone.
+        void Reconstruct(int32_t plane) {
+            ScopedTiming timing(engine->profileSections[kProfileUnpredict], thread);
+            if (waiting >= 0 && plane >= 0 &&
+                engine->CanUnpredictTogether(*info, waiting, plane, slice)) {
+                engine->UnpredictBlock(*info, waiting, slice, *decoded, plane);
+                waiting = -1;
+                return;
+            }
+            if (waiting >= 0) engine->UnpredictBlock(*info, waiting, slice, *decoded);
+            waiting = plane;
+        }
+    } group{this, &info, &decoded, slice, thread, {}, {}, -1};
     size_t count = 0;
     const int32_t slices = static_cast<int32_t>(blocks.size()) / planes;
     for (int32_t p = 0; p < planes && p < 4; ++p) {
@@ -182,8 +197,7 @@ bool Tervolin::DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& deco
         if (!frame_reader::HasSamples(block)) continue;
         if (block.flags & frame_reader::kBlockRaw) {
             DecodeBlock(info, p, slice, decoded);
-            ScopedTiming timing(profileSections[kProfileUnpredict], thread);
-            UnpredictBlock(info, p, slice, decoded);
+            group.Reconstruct(p);
             continue;
         }
         const PlaneInfo& target = decoded.planes[p];
@@ -205,14 +219,13 @@ bool Tervolin::DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& deco
     }
     const BlockDoneCallback reconstruct = [](void* context, BlockDecode& done) {
         Group& g = *static_cast<Group*>(context);
-        if (done.corrupt) return;
-        ScopedTiming timing(g.engine->profileSections[kProfileUnpredict], g.thread);
-        g.engine->UnpredictBlock(*g.info, g.planes[&done - g.blocks], g.slice, *g.decoded);
+        if (!done.corrupt) g.Reconstruct(g.planes[&done - g.blocks]);
     };
     {
         ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
         DecodeBlockGroup<kDecodeLanes>(group.blocks, count, reconstruct, &group);
     }
+    group.Reconstruct(-1);
     for (size_t i = 0; i < count; ++i) {
         if (group.blocks[i].corrupt) return false;
     }
@@ -254,22 +267,51 @@ bool Tervolin::DecodeBlock(CompressInfo& info, int plane, int slice, const WorkB
     return !reader.corrupt;
 }
 
-void Tervolin::UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {
+namespace {
+
+// Predictor ids that reconstruct alike: every id but left and gradient is
+// median.
+int32_t PredictorRule(int32_t predictor) {
+    return predictor == kPredictLeft || predictor == kPredictGradient ? predictor : kPredictMedian;
+}
+
+}  // namespace
+
+bool Tervolin::CanUnpredictTogether(const CompressInfo& info, int planeA, int planeB,
+                                    int slice) const {
+    if (stream_header::IsInterlaced(*info.header)) return false;
+    const int32_t slices = static_cast<int32_t>(blocks.size()) / info.route.backend->NumPlanes();
+    const BlockState& a = blocks[static_cast<size_t>(planeA) * slices + slice];
+    const BlockState& b = blocks[static_cast<size_t>(planeB) * slices + slice];
+    return frame_reader::HasSamples(a) && a.width == b.width && a.rows == b.rows &&
+           PredictorRule(a.predictor) == PredictorRule(b.predictor);
+}
+
+void Tervolin::UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded,
+                              int partnerPlane) {
     const ImgProcBackend& backend = *info.route.backend;
     const int32_t slices = static_cast<int32_t>(blocks.size()) / backend.NumPlanes();
+    const auto rowsOf = [&](int p) {
+        const BlockState& block = blocks[static_cast<size_t>(p) * slices + slice];
+        const PlaneInfo& target = decoded.planes[p];
+        return PlaneRef{target.data + static_cast<intptr_t>(block.firstRow) * target.pitch,
+                        target.pitch};
+    };
     const BlockState& block = blocks[static_cast<size_t>(plane) * slices + slice];
     if (!frame_reader::HasSamples(block)) return;
-    const PlaneInfo& target = decoded.planes[plane];
-    const PlaneRef rows{target.data + static_cast<intptr_t>(block.firstRow) * target.pitch,
-                        target.pitch};
-    if (!stream_header::IsInterlaced(*info.header)) {
+    const PlaneRef rows = rowsOf(plane);
+    if (stream_header::IsInterlaced(*info.header)) {
+        // Each field is a block of its own; an odd last row belongs to
+        // neither. The two fields are alike and go side by side.
+        const int32_t fieldRows = block.rows / 2;
+        if (fieldRows == 0) return;
+        backend.UnpredictPair({rows.data, 2 * rows.pitch}, {rows.data + rows.pitch, 2 * rows.pitch},
+                              block.width, fieldRows, block.predictor);
+        return;
+    }
+    if (partnerPlane < 0) {
         backend.Unpredict(rows, block.width, block.rows, block.predictor);
         return;
     }
-    // Each field is a block of its own; an odd last row belongs to neither.
-    const int32_t fieldRows = block.rows / 2;
-    if (fieldRows == 0) return;
-    backend.Unpredict({rows.data, 2 * rows.pitch}, block.width, fieldRows, block.predictor);
-    backend.Unpredict({rows.data + rows.pitch, 2 * rows.pitch}, block.width, fieldRows,
-                      block.predictor);
+    backend.UnpredictPair(rows, rowsOf(partnerPlane), block.width, block.rows, block.predictor);
 }

@@ -200,8 +200,14 @@ public:
     // ends before the block's samples.
     bool DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
     // Reconstructs the block's rows in place (each field on its own when the
-    // stream is interlaced).
-    void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
+    // stream is interlaced), and with it the block of `partnerPlane` in the
+    // same slice when that is given: the two must be alike
+    // (CanUnpredictTogether).
+    void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded,
+                        int partnerPlane = -1);
+    // Whether the blocks of two planes of a slice reconstruct side by side:
+    // the same size and predictor rule, in a progressive stream.
+    bool CanUnpredictTogether(const CompressInfo& info, int planeA, int planeB, int slice) const;
     // Builds coder `index` from one length per symbol and records whether it
     // now decodes this stream's code. coderDecodable must cover the index.
     bool LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly);
