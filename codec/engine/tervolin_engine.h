@@ -192,22 +192,24 @@ public:
     // Runs the slices of a checked frame: decode and reconstruct, convert,
     // join. False when a block's bit stream turned out corrupt.
     bool DecompressBlocks(CompressInfo& info);
-    // Decodes and reconstructs every block of one slice. False when a
-    // block's bit stream turned out corrupt.
-    bool DecodeSlice(CompressInfo& info, int slice, const WorkBuffer& decoded, int thread);
+    // Decodes and reconstructs every block of `sliceCount` slices from
+    // `firstSlice` on. False when a block's bit stream turned out corrupt.
+    bool DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount, const WorkBuffer& decoded,
+                      int thread);
     // Fills the block's rows of the decoded planes with its residuals or raw
     // samples. False when its bit stream holds a pattern that is no code or
     // ends before the block's samples.
     bool DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
     // Reconstructs the block's rows in place (each field on its own when the
-    // stream is interlaced), and with it the block of `partnerPlane` in the
-    // same slice when that is given: the two must be alike
+    // stream is interlaced).
+    void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
+    // The same for block `blockA` (an index into `blocks`) and, side by side
+    // with it, block `blockB` when that is not -1: the two must be alike
     // (CanUnpredictTogether).
-    void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded,
-                        int partnerPlane = -1);
-    // Whether the blocks of two planes of a slice reconstruct side by side:
-    // the same size and predictor rule, in a progressive stream.
-    bool CanUnpredictTogether(const CompressInfo& info, int planeA, int planeB, int slice) const;
+    void UnpredictBlockPair(CompressInfo& info, int blockA, int blockB, const WorkBuffer& decoded);
+    // Whether two blocks reconstruct side by side: the same size and
+    // predictor rule, in a progressive stream.
+    bool CanUnpredictTogether(const CompressInfo& info, int blockA, int blockB) const;
     // Builds coder `index` from one length per symbol and records whether it
     // now decodes this stream's code. coderDecodable must cover the index.
     bool LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly);

@@ -7,6 +7,7 @@
 // planes are exact-size buffers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,15 +74,11 @@ struct Outcome {
     std::vector<std::vector<uint8_t>> planes;
 };
 
-Outcome DecodeOn(bool interleaved, int threads, const RouteCase& route, const Shape& shape,
-                 const StreamHeader& header, const std::vector<uint8_t>& frame) {
-    Decoder decoder(threads);
-    decoder.engine.interleavedDecode = interleaved;
-    Outcome outcome{-99, {}};
-    if (!decoder.Begin(HeaderBytes(header), route.pixelFormat)) return outcome;
+Outcome DecodeOn(Decoder& decoder, const RouteCase& route, const Shape& shape,
+                 const std::vector<uint8_t>& frame) {
     CallerFrame out = MakeCallerFrame(*route.layout, shape.width, shape.height, shape.extraPitch,
                                       route.chromaSwapped);
-    outcome.result = decoder.Decode(frame, out);
+    Outcome outcome{decoder.Decode(frame, out), {}};
     for (size_t i = 0; i < out.storage.size(); ++i) {
         const uint8_t* bytes = out.storage[i].get();
         outcome.planes.emplace_back(bytes, bytes + out.planes[i].size);
@@ -90,18 +87,19 @@ Outcome DecodeOn(bool interleaved, int threads, const RouteCase& route, const Sh
 }
 
 TEST(DecompressInterleaved, SameResultsAndPlanesAsTheSingleStreamPath) {
-    std::vector<Shape> shapes = {{64, 60, 28, false, 0},
-                                 {200, 90, 28, false, 5},
-                                 {33, 64, 16, true, 3},
-                                 {18, 10, 4, false, 0},
+    // Frames of many slices put several slices into one group.
+    std::vector<Shape> shapes = {{64, 60, 28, false, 0},  {200, 90, 28, false, 5},
+                                 {33, 64, 16, true, 3},   {18, 10, 4, false, 0},
+                                 {64, 200, 16, false, 0}, {40, 100, 4, true, 2},
                                  {1920, 56, 28, false, 0}};
     if (sizeof(void*) == 4) shapes.pop_back();  // emulated: keep it quick
     const Damage damages[] = {Damage::kNone, Damage::kCutToHalf, Damage::kCutToOneByte,
                               Damage::kOverwritten, Damage::kIncompleteCode};
-    int corruptFrames = 0;
+    int damagedFrames = 0, corruptFrames = 0;
     for (const RouteCase& route : kRoutes) {
         for (const Shape& shape : shapes) {
             for (bool mixed : {false, true}) {
+                if (sizeof(void*) == 4 && !mixed) continue;  // emulated: keep it quick
                 const StreamHeader header =
                     MakeHeader(route.compressedFormat, shape.width, shape.height, shape.sliceHeight,
                                2, shape.interlaced);
@@ -116,9 +114,20 @@ TEST(DecompressInterleaved, SameResultsAndPlanesAsTheSingleStreamPath) {
                                      : BlockChoice{false, 3};
                     });
                 frame.header = header;
+                // The single-stream and the interleaved path, on one and on
+                // three threads.
+                std::unique_ptr<Decoder> decoders[2][2];
+                for (int path = 0; path < 2; ++path) {
+                    for (int t = 0; t < 2; ++t) {
+                        decoders[path][t] = std::make_unique<Decoder>(t == 0 ? 1 : 3);
+                        decoders[path][t]->engine.interleavedDecode = path == 1;
+                        ASSERT_TRUE(
+                            decoders[path][t]->Begin(HeaderBytes(header), route.pixelFormat));
+                    }
+                }
                 const int slices = (shape.height + shape.sliceHeight - 1) / shape.sliceHeight;
                 // Damage in every plane of the first and the last slice: every
-                // position of a slice's group.
+                // position of a group.
                 std::vector<size_t> targets;
                 for (int p = 0; p < route.layout->NumPlanes(); ++p) {
                     targets.push_back(static_cast<size_t>(p * slices));
@@ -130,20 +139,20 @@ TEST(DecompressInterleaved, SameResultsAndPlanesAsTheSingleStreamPath) {
                         if (frame.blocks[target].flags != 0 && damage != Damage::kNone) continue;
                         const std::vector<uint8_t> bytes =
                             Assemble(Damaged(frame, target, damage, slices));
-                        for (int threads : {1, 3}) {
+                        for (int t = 0; t < 2; ++t) {
                             SCOPED_TRACE(std::string(route.name) + " " +
                                          std::to_string(shape.width) + "x" +
                                          std::to_string(shape.height) + (mixed ? " mixed" : "") +
                                          " block " + std::to_string(target) + " " + Name(damage) +
-                                         " threads " + std::to_string(threads));
-                            const Outcome single =
-                                DecodeOn(false, threads, route, shape, header, bytes);
+                                         " threads " + (t == 0 ? "1" : "3"));
+                            const Outcome single = DecodeOn(*decoders[0][t], route, shape, bytes);
                             const Outcome interleaved =
-                                DecodeOn(true, threads, route, shape, header, bytes);
+                                DecodeOn(*decoders[1][t], route, shape, bytes);
                             ASSERT_EQ(interleaved.result, single.result);
                             if (damage == Damage::kNone) {
                                 ASSERT_EQ(single.result, 0);
                             }
+                            damagedFrames += damage != Damage::kNone;
                             corruptFrames += single.result == -3;
                             for (size_t p = 0; p < single.planes.size(); ++p)
                                 ASSERT_TRUE(interleaved.planes[p] == single.planes[p])
@@ -155,7 +164,7 @@ TEST(DecompressInterleaved, SameResultsAndPlanesAsTheSingleStreamPath) {
         }
     }
     // The damage is found, on both paths alike, in most frames.
-    EXPECT_GT(corruptFrames, 300);
+    EXPECT_GT(corruptFrames, damagedFrames / 2) << "of " << damagedFrames;
 }
 
 }  // namespace
