@@ -110,56 +110,72 @@ void BM_DecodeRows(benchmark::State& state) {
     Decode(state, kWidth);
 }
 
-// The three planes of a slice, each with its own code (range(1) 0) or all
-// with the first plane's (range(1) 1, as the same plane of three slices).
-// Planes differ in entropy around the argument, as luma and chroma do.
+// The three planes of range(2) slices (1 or 3), each plane with its own
+// code (range(1) 0) or all with the first plane's (range(1) 1, as the same
+// plane of consecutive slices). Planes differ in entropy around the
+// argument, as luma and chroma do. Blocks run slice by slice, plane by
+// plane, as the engine hands them to the group decoder.
 struct SlicePlanes {
     HuffCoder8 decoders[3];
-    Block blocks[3];
-    std::vector<uint8_t> out = std::vector<uint8_t>(3 * size_t{kBlock});
+    std::vector<Block> blocks;
+    std::vector<uint8_t> out;
     std::vector<uint8_t> expected;
 };
 
 void MakeSlicePlanes(const benchmark::State& state, SlicePlanes& planes) {
     const double bits = EntropyArg(state);
     const bool shared = state.range(1) != 0;
-    HuffCoder8 encoder;
+    const int slices = static_cast<int>(state.range(2));
     const double planeBits[3] = {bits + 0.3, bits - 0.2, bits - 0.1};
+    HuffCoder8 encoders[3];
     for (int p = 0; p < 3; ++p) {
-        Block& b = planes.blocks[p];
-        if (shared && p > 0) {
-            b.symbols = residual_data::Residuals(kBlock, bits, 77 + p);
-            BitWriter w;
-            b.stream.resize(MaxCodedBytes(kBlock));
-            InitBitStream(w, b.stream.data());
-            encoder.EncodeSymbols(w, b.symbols.data(), kBlock);
-            b.stream.resize(FlushBitWriter(w));
-        } else {
-            b = MakeBlock(shared ? bits : planeBits[p], encoder, 77 + p);
-        }
-        planes.decoders[p].InitFromCodeLengths(256, encoder.CodeLengths().data(), false);
-        planes.expected.insert(planes.expected.end(), b.symbols.begin(), b.symbols.end());
+        const double codeBits = shared ? bits : planeBits[p];
+        encoders[p].BuildFromCounts(
+            256, residual_data::CountsOf(residual_data::Residuals(kBlock, codeBits, 5 + p)).data(),
+            true);
+        planes.decoders[p].InitFromCodeLengths(256, encoders[p].CodeLengths().data(), false);
     }
+    for (int k = 0; k < 3 * slices; ++k) {
+        const int p = k % 3;
+        const HuffCoder8& encoder = encoders[shared ? 0 : p];
+        Block b;
+        b.symbols = residual_data::Residuals(kBlock, shared ? bits : planeBits[p], 77 + k);
+        b.stream.resize(MaxCodedBytes(kBlock));
+        BitWriter w;
+        InitBitStream(w, b.stream.data());
+        encoder.EncodeSymbols(w, b.symbols.data(), kBlock);
+        b.stream.resize(FlushBitWriter(w));
+        planes.expected.insert(planes.expected.end(), b.symbols.begin(), b.symbols.end());
+        planes.blocks.push_back(std::move(b));
+    }
+    planes.out.resize(planes.expected.size());
+}
+
+const HuffCoder8& DecoderOf(const SlicePlanes& planes, size_t block, bool shared) {
+    return planes.decoders[shared ? 0 : block % 3];
 }
 
 void SetSliceCounters(benchmark::State& state, const SlicePlanes& planes) {
+    const double symbols = double(planes.expected.size());
     state.counters["time/sym"] = benchmark::Counter(
-        3.0 * kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        symbols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     size_t bytes = 0;
     for (const Block& b : planes.blocks)
         bytes += b.stream.size();
-    state.counters["bits/sym"] = double(bytes) * 8 / (3.0 * kBlock);
+    state.counters["bits/sym"] = double(bytes) * 8 / symbols;
 }
 
 void BM_DecodeSliceSingle(benchmark::State& state) {
     SlicePlanes planes;
     MakeSlicePlanes(state, planes);
+    const bool shared = state.range(1) != 0;
     bool corrupt = false;
     for (auto _ : state) {
-        for (int p = 0; p < 3; ++p) {
+        for (size_t k = 0; k < planes.blocks.size(); ++k) {
             BitReader r;
-            InitBitStream(r, planes.blocks[p].stream.data(), planes.blocks[p].stream.size());
-            planes.decoders[p].DecodeSymbols(r, planes.out.data() + p * size_t{kBlock}, kBlock);
+            InitBitStream(r, planes.blocks[k].stream.data(), planes.blocks[k].stream.size());
+            DecoderOf(planes, k, shared)
+                .DecodeSymbols(r, planes.out.data() + k * size_t{kBlock}, kBlock);
             corrupt = corrupt || r.corrupt;
         }
         benchmark::DoNotOptimize(planes.out.data());
@@ -172,19 +188,20 @@ template <int Lanes>
 void BM_DecodeSliceGroup(benchmark::State& state) {
     SlicePlanes planes;
     MakeSlicePlanes(state, planes);
+    const bool shared = state.range(1) != 0;
     bool corrupt = false;
+    std::vector<BlockDecode> group(planes.blocks.size());
     for (auto _ : state) {
-        BlockDecode group[3];
-        for (int p = 0; p < 3; ++p) {
-            group[p].coder = &planes.decoders[p];
-            group[p].stream = planes.blocks[p].stream.data();
-            group[p].streamSize = planes.blocks[p].stream.size();
-            group[p].firstRow = planes.out.data() + p * size_t{kBlock};
-            group[p].pitch = kBlock;
-            group[p].rowBytes = kBlock;
-            group[p].rowCount = 1;
+        for (size_t k = 0; k < group.size(); ++k) {
+            group[k].coder = &DecoderOf(planes, k, shared);
+            group[k].stream = planes.blocks[k].stream.data();
+            group[k].streamSize = planes.blocks[k].stream.size();
+            group[k].firstRow = planes.out.data() + k * size_t{kBlock};
+            group[k].pitch = kBlock;
+            group[k].rowBytes = kBlock;
+            group[k].rowCount = 1;
         }
-        DecodeBlockGroup<Lanes>(group, 3);
+        DecodeBlockGroup<Lanes>(group.data(), group.size());
         for (const BlockDecode& b : group)
             corrupt = corrupt || b.corrupt;
         benchmark::DoNotOptimize(planes.out.data());
@@ -225,8 +242,9 @@ BENCHMARK(BM_EncodeSingles) HUFF_ARGS;
 BENCHMARK(BM_DecodeBlock) HUFF_ARGS;
 BENCHMARK(BM_DecodeRows) HUFF_ARGS;
 // Arguments: entropy in tenths of a bit per symbol; 1 when the planes share
-// one table.
-#define SLICE_ARGS ->Args({45, 0})->Args({45, 1})->Args({30, 0})->Args({60, 0})
+// one table; slices.
+#define SLICE_ARGS \
+    ->Args({45, 0, 1})->Args({45, 1, 1})->Args({45, 0, 3})->Args({30, 0, 3})->Args({60, 0, 3})
 BENCHMARK(BM_DecodeSliceSingle) SLICE_ARGS;
 BENCHMARK_TEMPLATE(BM_DecodeSliceGroup, 1) SLICE_ARGS;
 BENCHMARK_TEMPLATE(BM_DecodeSliceGroup, 2) SLICE_ARGS;

@@ -31,7 +31,7 @@ struct PairCodeEntry {
 // What the next LookupBits stream bits (first bit most significant) begin
 // with: the longest run of up to four whole codes. A decoder's dependent
 // chain (look up, shift the bit buffer, look up again) reads only `steps`,
-// two bytes per pattern, so three lanes' chain arrays stay in L1; the
+// two bytes per pattern, so the chain arrays of several lanes stay in L1; the
 // symbols, needed only for the output, live in an array of their own.
 struct DecodeStepEntry {
     uint8_t bits;   // total length of the run's codes

@@ -49,6 +49,8 @@ template <int Lanes>
 void DecodeBlockGroup(BlockDecode* blocks, size_t count, BlockDoneCallback done = nullptr,
                       void* context = nullptr);
 
-// The group size the engine uses: three lanes keep their state in registers
-// on x86-64 (four spill), and three chain arrays fit the L1 cache.
-constexpr int kDecodeLanes = 3;
+// The group size the engine uses. Three lanes keep their state in registers
+// on x86-64 and four spill some of it, but a fourth lane still pays on the
+// groups of several slices the engine forms (measured with bench_decompress
+// on one thread).
+constexpr int kDecodeLanes = 4;
