@@ -198,9 +198,10 @@ bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
 
     // Coded blocks go to the group decoder, slice by slice and plane by
     // plane, which hands each back as soon as it is decoded, to be
-    // reconstructed while its rows are in the cache; raw blocks need no
-    // decoding (nor would blocks beyond the group's room, which no back end
-    // reaches). Blocks alike are reconstructed in pairs.
+    // reconstructed while its rows are in the cache. Raw blocks need no
+    // decoding; blocks beyond the group's room (which no back end reaches)
+    // go through the single-stream decoder. Blocks alike are reconstructed
+    // in pairs.
     constexpr int kMaxBlocks = 4 * kMaxSlicesPerItem;  // back ends have up to 4 planes
     struct Group {
         Tervolin* engine;
