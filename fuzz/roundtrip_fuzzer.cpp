@@ -3,18 +3,24 @@
 // input and the pixels taken from the rest of it. Every frame must come back
 // exactly; a mismatch or any memory error is a finding.
 //
-//   byte 0  route (pixel format)   byte 3  bits 0-2: threads - 1, bit 3: flip
-//   byte 1  width                  byte 4  bit 0: interlaced,
-//   byte 2  height                         bits 1-7: pitch slack (in units)
+//   byte 0  route (pixel format)   byte 3  bits 0-2: threads - 1 (mod 3),
+//   byte 1  width                          bit 3: flip
+//   byte 2  height                 byte 4  bit 0: interlaced,
+//                                          bits 1-7: pitch slack (in units)
 //   bytes 5... pixels, repeated over every plane
 //
-// Packed 3-byte formats take pitches and pointers in multiples of 4 bytes;
-// flip applies to them only (the planar formats refuse it).
+// Packed formats take pitches and pointers in multiples of 4 bytes; flip
+// applies to the 3-byte ones only (the others refuse it).
+//
+// Frames are at most 128 x 128 (5 slices), so up to 3 threads already let
+// slices run concurrently; more would only add idle workers, which cost
+// far more than the frame when the machine is busy.
 #include <tervolin.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,25 +29,28 @@ struct RouteShape {
     int32_t format;
     int planes;
     bool subsampled;        // 4:2:0 chroma
-    int32_t bytesPerPixel;  // 3: packed, with rows and pointers in units of 4 bytes
+    int32_t bytesPerPixel;  // 2 or 3: packed, with rows and pointers in units of 4 bytes
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true, 1},  {TERVOLIN_YV12, 3, true, 1},  {TERVOLIN_I444, 3, false, 1},
-    {TERVOLIN_YV24, 3, false, 1}, {TERVOLIN_Y8, 1, false, 1},   {TERVOLIN_RGB, 1, false, 3},
-    {TERVOLIN_BGR, 1, false, 3},  {TERVOLIN_V308, 1, false, 3},
+    {TERVOLIN_I420, 3, true, 1},  {TERVOLIN_YV12, 3, true, 1}, {TERVOLIN_I444, 3, false, 1},
+    {TERVOLIN_YV24, 3, false, 1}, {TERVOLIN_Y8, 1, false, 1},  {TERVOLIN_YUY2, 1, false, 2},
+    {TERVOLIN_UYVY, 1, false, 2}, {TERVOLIN_RGB, 1, false, 3}, {TERVOLIN_BGR, 1, false, 3},
+    {TERVOLIN_V308, 1, false, 3},
 };
 
 void Fail() {
     std::abort();
 }
 
+constexpr int32_t kMaxThreads = 3;
+
 // One instance per thread count, so that no input restarts a worker pool.
 int32_t Handle(int32_t threads) {
     static const std::vector<int32_t> handles = [] {
         tervolin_library_init();
-        std::vector<int32_t> all(8);
-        for (int32_t i = 0; i < 8; ++i) {
+        std::vector<int32_t> all(kMaxThreads);
+        for (int32_t i = 0; i < kMaxThreads; ++i) {
             if (tervolin_open(&all[static_cast<size_t>(i)]) != TERVOLIN_OK ||
                 tervolin_set_param_value(all[static_cast<size_t>(i)], TERVOLIN_NUM_THREADS,
                                          i + 1) != TERVOLIN_OK) {
@@ -90,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RouteShape& route = kRoutes[data[0] % (sizeof kRoutes / sizeof kRoutes[0])];
     const int32_t width = 4 + data[1] % 125;
     const int32_t height = 4 + data[2] % 125;
-    const int32_t threads = 1 + data[3] % 8;
+    const int32_t threads = 1 + (data[3] & 7) % kMaxThreads;
     const bool flip = route.bytesPerPixel == 3 && (data[3] & 8);
     const bool interlaced = data[4] & 1;
     const int32_t slack = data[4] >> 1;
@@ -110,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t headerSize = 0, maxFrameSize = 0;
     if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr, &header,
                                 &headerSize, &maxFrameSize) != TERVOLIN_OK) {
-        return 0;  // a size the route refuses (odd 4:2:0 sizes, interlaced heights)
+        return 0;  // a size the route refuses (odd 4:2:0 or 4:2:2 sizes, interlaced heights)
     }
     const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                           static_cast<const uint8_t*>(header) + headerSize);
@@ -124,11 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
+    // Not zero-filled: filling the maximum frame size (at least 256 KB) would
+    // cost more than the round trip of a small frame.
+    const std::unique_ptr<uint8_t[]> compressed(new uint8_t[static_cast<size_t>(maxFrameSize)]);
     int32_t compressedSize = 0;
-    if (tervolin_compress(handle, &input.planes, compressed.data(), &compressedSize) != 0 ||
+    if (tervolin_compress(handle, &input.planes, compressed.get(), &compressedSize) != 0 ||
         compressedSize < 32 || compressedSize > maxFrameSize ||
-        std::memcmp(compressed.data(), headerCopy.data(), 32) != 0 ||
+        std::memcmp(compressed.get(), headerCopy.data(), 32) != 0 ||
         tervolin_compress_end(handle) != TERVOLIN_OK) {
         Fail();
     }
@@ -139,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize,
                                   reinterpret_cast<TervolinFrameType*>(&sameFormat),
                                   nullptr) != TERVOLIN_OK ||
-        tervolin_decompress(handle, compressed.data(), compressedSize, &output.planes) !=
+        tervolin_decompress(handle, compressed.get(), compressedSize, &output.planes) !=
             TERVOLIN_OK ||
         tervolin_decompress_end(handle) != TERVOLIN_OK) {
         Fail();
