@@ -26,6 +26,7 @@ RiffWriter& RiffWriter::beginChunk(std::uint32_t fourcc, std::uint32_t size, boo
 }
 
 void RiffWriter::write(const void* data, std::uint64_t n) {
+    if (n == 0) return;  // an empty chunk has no payload, and `data` may be null
     const std::uint64_t written = file_.write(data, n);
     if (!open_.empty()) open_.back().bytesWritten += written;
     if (written != n) throw fileio::WriteError(n, written);
