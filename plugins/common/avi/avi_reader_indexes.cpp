@@ -84,7 +84,8 @@ bool AviReader::readStdIndex(AviStream& stream, const AviSuperIndexEntry& entry,
     }
     stdIndexBudget_ -= size;
     std::vector<std::uint8_t> payload(size);
-    if (!file_->seek(static_cast<std::int64_t>(position)) || file_->read(payload.data(), size) == 0) {
+    if (size == 0 || !file_->seek(static_cast<std::int64_t>(position)) ||
+        file_->read(payload.data(), size) == 0) {
         streamProblem(number, "could not read standard index at: " + where);
         stream.indexValid = false;
         return true;
