@@ -146,7 +146,8 @@ bool AviReader::readChunkData(const RiffChunk& chunk, void* destination, std::ui
     const std::uint64_t payload = chunk.isList() ? (chunk.size >= 4 ? chunk.size - 4 : 0) : chunk.size;
     if (payload < n) return false;
     if (!file_->seek(chunk.position + static_cast<std::int64_t>(headerBytes))) return false;
-    return file_->read(destination, n) == n;
+    // Nothing to read of an empty payload, whose buffer may well be null.
+    return n == 0 || file_->read(destination, n) == n;
 }
 
 bool AviReader::readWholePayload(const RiffChunk& chunk, std::vector<std::uint8_t>& payload) {

@@ -80,30 +80,6 @@ std::string couldNotRead(std::uint64_t qwOffset, std::uint32_t dwSize) {
            ", size: " + std::to_string(dwSize - 8) + "\n";
 }
 
-// A super index of `entries` entries, every one naming the same standard
-// index of 4000 entries.
-Bytes oneIndexNamedOften(std::uint32_t entries) {
-    constexpr std::uint32_t kIxEntries = 4000;
-    const std::uint32_t ixBytes = 32 + 8 * kIxEntries;
-    auto header = [&](std::uint64_t ixAt) {
-        Bytes indx;
-        put(indx, AviSuperIndexHeader{4, 0, 0, entries, riff::makeFourcc("00dc"), {}});
-        for (std::uint32_t i = 0; i < entries; ++i) put(indx, AviSuperIndexEntry{ixAt, ixBytes, 1});
-        return strl(join({leaf("strh", videoStrh()), leaf("strf", Bytes(40, 0)), leaf("indx", indx)}));
-    };
-    const std::uint64_t moviAt = handMadeAvi(header(0)).size();
-    Bytes ix;
-    put(ix, AviStdIndexHeader{2, 0, 1, kIxEntries, riff::makeFourcc("00dc"), moviAt, 0});
-    for (std::uint32_t i = 0; i < kIxEntries; ++i) put(ix, AviStdIndexEntry{12, 4});
-    return handMadeAvi(header(moviAt + 12), list("LIST", "movi", leaf("ix00", ix)));
-}
-
-Bytes deeplyNested(int depth) {
-    Bytes inner;
-    for (int i = 0; i < depth; ++i) inner = list("LIST", "hdrl", inner);
-    return list("RIFF", "AVI ", inner);
-}
-
 struct HostileCase {
     const char* name;
     std::function<Bytes()> file;

@@ -298,20 +298,6 @@ TEST(AviReader, IndexCornerCases) {
     EXPECT_TRUE(reader.streams()[0]->odmlChunks.empty());
 }
 
-// A file laid out as GStreamer's avimux writes it: 'JUNK' where 'indx' would
-// be and 'idx1' offsets counted from the start of the file.
-Bytes absoluteIdx1File(bool absolute, std::uint32_t firstOffsetDelta = 0) {
-    const Bytes hdrlChildren = strl(join({leaf("strh", videoStrh()), leaf("strf", Bytes(40, 0)), leaf("JUNK", Bytes(256, 0))}));
-    const Bytes header = handMadeAvi(hdrlChildren);  // to learn where 'movi' lands
-    const std::uint32_t moviAt = static_cast<std::uint32_t>(header.size());
-    const Bytes movi = list("LIST", "movi", join({leaf("00dc", Bytes(10, 1)), leaf("00dc", Bytes(5, 2))}));
-    const std::uint32_t base = absolute ? 0 : moviAt + 8;
-    const std::uint32_t first = moviAt + 12 - base + firstOffsetDelta;
-    const Bytes idx1 = leaf("idx1", join({indexEntry("00dc", 0x10, first, 10),
-                                          indexEntry("00dc", 0, first + 18, 5)}));
-    return handMadeAvi(hdrlChildren, join({movi, idx1}));
-}
-
 TEST(AviReader, Idx1OffsetsOfEitherBase) {
     for (bool absolute : {false, true}) {
         SCOPED_TRACE(absolute ? "absolute" : "relative to movi");

@@ -18,6 +18,7 @@ using riff_bytes::bytesOf;
 using riff_bytes::join;
 using riff_bytes::leaf;
 using riff_bytes::list;
+using riff_bytes::put;
 
 inline Bytes videoStrh() {
     AviStreamHeader strh{};
@@ -40,6 +41,44 @@ inline Bytes handMadeAvi(const Bytes& hdrlChildren, const Bytes& after = {}) {
 inline Bytes indexEntry(const char (&id)[5], std::uint32_t flags, std::uint32_t offset,
                         std::uint32_t length) {
     return bytesOf(AviIndexEntry{riff::makeFourcc(id), flags, offset, length});
+}
+
+// A super index of `entries` entries, every one naming the same standard
+// index of 4000 entries.
+inline Bytes oneIndexNamedOften(std::uint32_t entries) {
+    constexpr std::uint32_t kIxEntries = 4000;
+    const std::uint32_t ixBytes = 32 + 8 * kIxEntries;
+    auto header = [&](std::uint64_t ixAt) {
+        Bytes indx;
+        put(indx, AviSuperIndexHeader{4, 0, 0, entries, riff::makeFourcc("00dc"), {}});
+        for (std::uint32_t i = 0; i < entries; ++i) put(indx, AviSuperIndexEntry{ixAt, ixBytes, 1});
+        return strl(join({leaf("strh", videoStrh()), leaf("strf", Bytes(40, 0)), leaf("indx", indx)}));
+    };
+    const std::uint64_t moviAt = handMadeAvi(header(0)).size();
+    Bytes ix;
+    put(ix, AviStdIndexHeader{2, 0, 1, kIxEntries, riff::makeFourcc("00dc"), moviAt, 0});
+    for (std::uint32_t i = 0; i < kIxEntries; ++i) put(ix, AviStdIndexEntry{12, 4});
+    return handMadeAvi(header(moviAt + 12), list("LIST", "movi", leaf("ix00", ix)));
+}
+
+inline Bytes deeplyNested(int depth) {
+    Bytes inner;
+    for (int i = 0; i < depth; ++i) inner = list("LIST", "hdrl", inner);
+    return list("RIFF", "AVI ", inner);
+}
+
+// A file laid out as GStreamer's avimux writes it: 'JUNK' where 'indx' would
+// be and 'idx1' offsets counted from the start of the file.
+inline Bytes absoluteIdx1File(bool absolute, std::uint32_t firstOffsetDelta = 0) {
+    const Bytes hdrlChildren = strl(join({leaf("strh", videoStrh()), leaf("strf", Bytes(40, 0)), leaf("JUNK", Bytes(256, 0))}));
+    const Bytes header = handMadeAvi(hdrlChildren);  // to learn where 'movi' lands
+    const std::uint32_t moviAt = static_cast<std::uint32_t>(header.size());
+    const Bytes movi = list("LIST", "movi", join({leaf("00dc", Bytes(10, 1)), leaf("00dc", Bytes(5, 2))}));
+    const std::uint32_t base = absolute ? 0 : moviAt + 8;
+    const std::uint32_t first = moviAt + 12 - base + firstOffsetDelta;
+    const Bytes idx1 = leaf("idx1", join({indexEntry("00dc", 0x10, first, 10),
+                                          indexEntry("00dc", 0, first + 18, 5)}));
+    return handMadeAvi(hdrlChildren, join({movi, idx1}));
 }
 
 struct Parsed {

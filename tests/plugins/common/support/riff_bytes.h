@@ -15,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 template <class T>
 void put(Bytes& out, T value) {
-    std::uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    out.insert(out.end(), bytes, bytes + sizeof(T));
+    const std::size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 // Overwrites sizeof(T) bytes at `offset` (which must lie inside `bytes`).
@@ -42,6 +42,7 @@ inline Bytes join(std::initializer_list<Bytes> parts) {
 // A leaf chunk with its pad byte; `size` replaces the true payload size.
 inline Bytes leaf(const char (&code)[5], const Bytes& payload, std::int64_t size = -1) {
     Bytes out;
+    out.reserve(9 + payload.size());
     put(out, riff::makeFourcc(code));
     put(out, static_cast<std::uint32_t>(size < 0 ? static_cast<std::int64_t>(payload.size()) : size));
     out.insert(out.end(), payload.begin(), payload.end());
@@ -53,6 +54,7 @@ inline Bytes leaf(const char (&code)[5], const Bytes& payload, std::int64_t size
 inline Bytes list(const char (&code)[5], const char (&type)[5], const Bytes& children,
                   std::int64_t size = -1) {
     Bytes out;
+    out.reserve(12 + children.size());
     put(out, riff::makeFourcc(code));
     put(out, static_cast<std::uint32_t>(size < 0 ? static_cast<std::int64_t>(4 + children.size())
                                                  : size));
