@@ -41,8 +41,8 @@ public:
     // fileio::WriteError.
     void writeHeader();
 
-    // Appends one data chunk of stream `index` (key frame or not; audio
-    // chunks are written as non-key). Refused before anything is written:
+    // Appends one data chunk of stream `index` (the plug-ins write every
+    // audio chunk as non-key). Refused before anything is written:
     // before writeHeader (std::logic_error), for an index naming no stream
     // (std::out_of_range), and for a chunk of 2^31 bytes or more or one that
     // no segment could hold (std::logic_error). Short writes throw
