@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ struct ShapeCase {
     const char* name;
     Shape shape;
 };
+
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
 
 class AviReaderRoundTrip : public ::testing::TestWithParam<ShapeCase> {};
 

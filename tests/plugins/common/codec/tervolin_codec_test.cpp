@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,8 @@ struct RoundTripCase {
     std::int32_t format;
     std::int32_t compressed;
 };
+
+void PrintTo(const RoundTripCase& route, std::ostream* out) { *out << formatName(route.format); }
 
 class TervolinCodecRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
