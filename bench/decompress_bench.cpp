@@ -1,6 +1,6 @@
-// Decompression of 1920 x 1080 natural frames (I444 and YV12) on 1 and 8
-// threads. Each run first checks that the frame decodes to the picture it
-// was compressed from.
+// Decompression of 1920 x 1080 natural frames (I444 and YV12). Each run first
+// checks that the frame decodes to the picture it was compressed from.
+// Counters: frame_counters.h.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "engine/predict/img_proc_backend.h"
 #include "engine/tervolin_engine.h"
+#include "frame_counters.h"
 #include "support/frame_builder.h"
 #include "support/natural_image.h"
 #include "tervolin.h"
@@ -84,22 +85,18 @@ void BM_Decompress(benchmark::State& state, Layout layout) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(decoder.Decompress(info));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["ratio"] =
-        static_cast<double>(size) /
-        static_cast<double>(kWidth * kHeight * (layout.backend == &k444 ? 3 : 1.5));
+    int64_t rawBytes = 0;
+    for (const std::vector<uint8_t>& plane : source.data)
+        rawBytes += static_cast<int64_t>(plane.size());
+    frame_counters::Set(state, rawBytes, size, int64_t{kWidth} * kHeight);
 }
 
 BENCHMARK_CAPTURE(BM_Decompress, I444, Layout{TERVOLIN_I444, TERVOLIN_COMP_YUV444, &k444})
-    ->Arg(1)
-    ->Arg(8)
+    ->Apply(frame_counters::ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decompress, YV12, Layout{TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &k420})
-    ->Arg(1)
-    ->Arg(8)
+    ->Apply(frame_counters::ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -3,15 +3,21 @@
 // input and the pixels taken from the rest of it. Every frame must come back
 // exactly; a mismatch or any memory error is a finding.
 //
-//   byte 0  route (planar or greyscale format)   byte 3  threads - 1 (mod 8)
+//   byte 0  route (planar, greyscale or packed   byte 3  threads - 1 (mod 3)
+//           4:2:2 format)
 //   byte 1  width                                byte 4  bit 0: interlaced,
 //   byte 2  height                                       bits 1-7: pitch slack
 //   bytes 5... pixels, repeated over every plane
+//
+// Frames are at most 128 x 128 (5 slices), so up to 3 threads already let
+// slices run concurrently; more would only add idle workers, which cost
+// far more than the frame when the machine is busy.
 #include <tervolin.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -20,23 +26,28 @@ struct RouteShape {
     int32_t format;
     int planes;
     bool subsampled;  // 4:2:0 chroma
+    bool packed;      // packed 4:2:2: one plane of 2 bytes per pixel, pitch a multiple of 4
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true},  {TERVOLIN_YV12, 3, true}, {TERVOLIN_I444, 3, false},
-    {TERVOLIN_YV24, 3, false}, {TERVOLIN_Y8, 1, false},
+    {TERVOLIN_I420, 3, true, false},  {TERVOLIN_YV12, 3, true, false},
+    {TERVOLIN_I444, 3, false, false}, {TERVOLIN_YV24, 3, false, false},
+    {TERVOLIN_Y8, 1, false, false},   {TERVOLIN_YUY2, 1, false, true},
+    {TERVOLIN_UYVY, 1, false, true},
 };
 
 void Fail() {
     std::abort();
 }
 
+constexpr int32_t kMaxThreads = 3;
+
 // One instance per thread count, so that no input restarts a worker pool.
 int32_t Handle(int32_t threads) {
     static const std::vector<int32_t> handles = [] {
         tervolin_library_init();
-        std::vector<int32_t> all(8);
-        for (int32_t i = 0; i < 8; ++i) {
+        std::vector<int32_t> all(kMaxThreads);
+        for (int32_t i = 0; i < kMaxThreads; ++i) {
             if (tervolin_open(&all[static_cast<size_t>(i)]) != TERVOLIN_OK ||
                 tervolin_set_param_value(all[static_cast<size_t>(i)], TERVOLIN_NUM_THREADS,
                                          i + 1) != TERVOLIN_OK) {
@@ -48,17 +59,17 @@ int32_t Handle(int32_t threads) {
     return handles[static_cast<size_t>(threads - 1)];
 }
 
-// Caller planes of a frame in one buffer, each row `slack` bytes longer than
-// its samples.
+// Caller planes of a frame in one buffer, each row `slack` bytes (packed
+// 4:2:2: 4 * slack bytes) longer than its samples.
 struct Frame {
     Frame(const RouteShape& route, int32_t width, int32_t height, int32_t slack) {
         size_t offsets[3] = {};
         for (int p = 0; p < route.planes; ++p) {
-            const int32_t w = p && route.subsampled ? width / 2 : width;
+            const int32_t w = route.packed ? 2 * width : p && route.subsampled ? width / 2 : width;
             const int32_t h = p && route.subsampled ? height / 2 : height;
             widths[p] = w;
             rows[p] = h;
-            planes.plane[p].pitch = w + slack;
+            planes.plane[p].pitch = w + (route.packed ? 4 : 1) * slack;
             planes.plane[p].size = (h - 1) * planes.plane[p].pitch + w;
             offsets[p] = bytes.size();
             bytes.resize(bytes.size() + static_cast<size_t>(planes.plane[p].size));
@@ -83,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RouteShape& route = kRoutes[data[0] % (sizeof kRoutes / sizeof kRoutes[0])];
     const int32_t width = 4 + data[1] % 125;
     const int32_t height = 4 + data[2] % 125;
-    const int32_t threads = 1 + data[3] % 8;
+    const int32_t threads = 1 + data[3] % kMaxThreads;
     const bool interlaced = data[4] & 1;
     const int32_t slack = data[4] >> 1;
     const uint8_t* pixels = data + 5;
@@ -101,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t headerSize = 0, maxFrameSize = 0;
     if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr, &header,
                                 &headerSize, &maxFrameSize) != TERVOLIN_OK) {
-        return 0;  // a size the route refuses (odd 4:2:0 sizes, interlaced heights)
+        return 0;  // a size the route refuses (odd 4:2:0 or 4:2:2 sizes, interlaced heights)
     }
     const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                           static_cast<const uint8_t*>(header) + headerSize);
@@ -115,11 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
+    // Not zero-filled: filling the maximum frame size (at least 256 KB) would
+    // cost more than the round trip of a small frame.
+    const std::unique_ptr<uint8_t[]> compressed(new uint8_t[static_cast<size_t>(maxFrameSize)]);
     int32_t compressedSize = 0;
-    if (tervolin_compress(handle, &input.planes, compressed.data(), &compressedSize) != 0 ||
+    if (tervolin_compress(handle, &input.planes, compressed.get(), &compressedSize) != 0 ||
         compressedSize < 32 || compressedSize > maxFrameSize ||
-        std::memcmp(compressed.data(), headerCopy.data(), 32) != 0 ||
+        std::memcmp(compressed.get(), headerCopy.data(), 32) != 0 ||
         tervolin_compress_end(handle) != TERVOLIN_OK) {
         Fail();
     }
@@ -128,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TervolinFrameType sameFormat = {0, 0, route.format};
     if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize, &sameFormat, nullptr) !=
             TERVOLIN_OK ||
-        tervolin_decompress(handle, compressed.data(), compressedSize, &output.planes) !=
+        tervolin_decompress(handle, compressed.get(), compressedSize, &output.planes) !=
             TERVOLIN_OK ||
         tervolin_decompress_end(handle) != TERVOLIN_OK) {
         Fail();

@@ -19,6 +19,11 @@ ImgProcFrontend* Frontend(Tervolin& engine, ColorMatrix /*matrix*/) {
     return &(engine.*Member);
 }
 
+template <auto Member>
+ImgProcConverter* Converter(Tervolin& engine) {
+    return &(engine.*Member);
+}
+
 // The format pairs, grouped by front-end family; no pair appears twice. A
 // front end that arrives adds its rows here.
 constexpr RoutePair kRoutePairs[] = {
@@ -28,6 +33,33 @@ constexpr RoutePair kRoutePairs[] = {
     {TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYV12>, nullptr, nullptr},
     {TERVOLIN_I420, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendI420>, nullptr, nullptr},
     {TERVOLIN_Y8, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendY8>, nullptr, nullptr},
+    // Planar to other chroma samplings, and to greyscale (chroma dropped,
+    // or filled with 128 on the way back).
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendYV24>,
+     &Converter<&Tervolin::converter444To422>, &Converter<&Tervolin::converter422To444>},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendI444>,
+     &Converter<&Tervolin::converter444To422>, &Converter<&Tervolin::converter422To444>},
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYV24>,
+     &Converter<&Tervolin::converter444To420>, &Converter<&Tervolin::converter420To444>},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendI444>,
+     &Converter<&Tervolin::converter444To420>, &Converter<&Tervolin::converter420To444>},
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendYV24>,
+     &Converter<&Tervolin::converter444To400>, &Converter<&Tervolin::converter400To444>},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendI444>,
+     &Converter<&Tervolin::converter444To400>, &Converter<&Tervolin::converter400To444>},
+    {TERVOLIN_YV12, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendYV12>,
+     &Converter<&Tervolin::converter420To400>, &Converter<&Tervolin::converter400To420>},
+    {TERVOLIN_I420, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendI420>,
+     &Converter<&Tervolin::converter420To400>, &Converter<&Tervolin::converter400To420>},
+    // Packed 4:2:2: split into 4:2:2 planes, resampled to 4:2:0, or luma only.
+    {TERVOLIN_YUY2, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendYUY2>, nullptr, nullptr},
+    {TERVOLIN_UYVY, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendUYVY>, nullptr, nullptr},
+    {TERVOLIN_YUY2, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYUY2>,
+     &Converter<&Tervolin::converter422To420>, &Converter<&Tervolin::converter420To422>},
+    {TERVOLIN_UYVY, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendUYVY>,
+     &Converter<&Tervolin::converter422To420>, &Converter<&Tervolin::converter420To422>},
+    {TERVOLIN_YUY2, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendYUY2Luma>, nullptr, nullptr},
+    {TERVOLIN_UYVY, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendUYVYLuma>, nullptr, nullptr},
 };
 
 // Index into Tervolin::outputFormatMasks of a compressed format whose

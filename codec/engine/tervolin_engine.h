@@ -18,6 +18,9 @@
 #include "engine/format/frame_reader.h"
 #include "engine/id_map.h"
 #include "engine/threading/worker_pool.h"
+#include "imgproc/converters/chroma_converters.h"
+#include "imgproc/converters/grey_converters.h"
+#include "imgproc/frontends/frontend_packed422.h"
 #include "imgproc/frontends/frontend_planar.h"
 
 class HuffCoder;
@@ -218,6 +221,20 @@ public:
     ImgProcFrontend_YV12 frontendYV12;
     ImgProcFrontend_I420 frontendI420;
     ImgProcFrontend_Y8 frontendY8;
+    ImgProcFrontend_YUY2 frontendYUY2;
+    ImgProcFrontend_UYVY frontendUYVY;
+    ImgProcFrontend_YUY2_Luma frontendYUY2Luma;
+    ImgProcFrontend_UYVY_Luma frontendUYVYLuma;
+    ImgProcConverter8_444_to_422 converter444To422;
+    ImgProcConverter8_444_to_420 converter444To420;
+    ImgProcConverter8_422_to_420 converter422To420;
+    ImgProcConverter8_422_to_444 converter422To444;
+    ImgProcConverter8_420_to_444 converter420To444;
+    ImgProcConverter8_420_to_422 converter420To422;
+    ImgProcConverter8_400_to_444 converter400To444;
+    ImgProcConverter8_400_to_420 converter400To420;
+    ImgProcConverter8_444_to_400 converter444To400;
+    ImgProcConverter8_420_to_400 converter420To400;
 
     // The format pairs the route table is built from: every pair the engine
     // serves, or a reduced set that a test installs.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace {
 
 std::uint32_t numberCharacters(std::uint64_t number) {
@@ -99,7 +98,8 @@ void AviStream::setAudioFormat(std::uint16_t formatTag, std::uint16_t channels,
     format.dwChannelMask = channelMask;
     // The sub-format GUID of a wave format tag: the tag, then the fixed
     // remainder {xxxxxxxx-0000-0010-8000-00AA00389B71}.
-    format.subFormat = AviGuid{formatTag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    format.subFormat =
+        AviGuid{formatTag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     assignBytes(strf, format);
 }
 
@@ -115,8 +115,7 @@ const AviStdIndex& AviStream::buildStdIndex(const std::vector<AviChunkEntry>& ch
     std::uint32_t duration = 0;
     for (const AviChunkEntry& chunk : chunks) {
         const auto offset = static_cast<std::uint32_t>(chunk.offset - baseOffset);
-        index.entries.push_back(
-            {offset, chunk.size | (chunk.keyframe ? 0u : kStdIndexDeltaFrame)});
+        index.entries.push_back({offset, chunk.size | (chunk.keyframe ? 0u : kStdIndexDeltaFrame)});
         duration += chunk.duration;
     }
     const auto indexBytes =

@@ -49,8 +49,7 @@ public:
     // the extra bytes as 'strf'.
     void setVideoFormat(std::int32_t width, std::int32_t height, std::uint16_t bitCount,
                         std::uint32_t fourcc, std::uint32_t rate, std::uint32_t scale,
-                        std::uint32_t imageSize, std::uint32_t extraCount,
-                        const void* extra);
+                        std::uint32_t imageSize, std::uint32_t extraCount, const void* extra);
     // Makes this an audio stream of whole bytes per sample; writes the
     // 16-byte PCM form, or the 40-byte extensible form when the layout needs
     // it (more than two channels, a mask other than the default, bits not a

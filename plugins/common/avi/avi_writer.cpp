@@ -21,7 +21,9 @@ constexpr std::uint64_t kSegmentHeaderBytes = 24;
 // Bit 31 of a standard-index size is the key-frame flag.
 constexpr std::uint64_t kLargestChunk = 0x7FFFFFFF;
 
-std::uint64_t chunkBytes(std::uint64_t size) { return size + 8 + (size & 1); }
+std::uint64_t chunkBytes(std::uint64_t size) {
+    return size + 8 + (size & 1);
+}
 
 template <class Record>
 void appendBytes(std::vector<std::uint8_t>& bytes, const Record* records, std::size_t count) {
@@ -241,7 +243,8 @@ void AviWriter::finalize() {
     for (const auto& stream : streams_) {
         try {
             if (stream->strhPosition >= 0) {
-                failed = !rewrite(&stream->strh, sizeof stream->strh, stream->strhPosition) || failed;
+                failed =
+                    !rewrite(&stream->strh, sizeof stream->strh, stream->strhPosition) || failed;
             }
             if (stream->indxPosition >= 0) {
                 // Entries beyond the reserve are left out; nEntriesInUse
@@ -250,7 +253,8 @@ void AviWriter::finalize() {
                 appendBytes(payload, &stream->superIndex, 1);
                 appendBytes(payload, stream->superIndexEntries.data(),
                             stream->superIndexEntries.size());
-                const std::uint64_t size = std::min<std::uint64_t>(payload.size(), stream->indxReserve);
+                const std::uint64_t size =
+                    std::min<std::uint64_t>(payload.size(), stream->indxReserve);
                 failed = !rewrite(payload.data(), size, stream->indxPosition) || failed;
             }
         } catch (const std::exception&) {

@@ -47,8 +47,8 @@ public:
     // (std::out_of_range), and for a chunk of 2^31 bytes or more or one that
     // no segment could hold (std::logic_error). Short writes throw
     // fileio::WriteError; the failed chunk is then in no index.
-    void writeChunk(std::size_t index, const void* data, std::uint64_t size,
-                    std::uint32_t duration, bool keyframe);
+    void writeChunk(std::size_t index, const void* data, std::uint64_t size, std::uint32_t duration,
+                    bool keyframe);
 
     // Ends the current segment: its standard indexes, 'idx1' in the first,
     // and the 'RIFF' close. With swallowErrors the errors are caught and

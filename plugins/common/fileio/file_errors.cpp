@@ -8,9 +8,9 @@ ReadError::ReadError(std::uint64_t size, std::uint64_t read)
       read(read) {}
 
 WriteError::WriteError(std::uint64_t size, std::uint64_t written)
-    : WriteError("Write error: size: " + std::to_string(size) +
-                     ", written: " + std::to_string(written),
-                 size, written) {}
+    : WriteError(
+          "Write error: size: " + std::to_string(size) + ", written: " + std::to_string(written),
+          size, written) {}
 
 WriteError::WriteError(const std::string& message, std::uint64_t size, std::uint64_t written)
     : Error(message), size(size), written(written) {}

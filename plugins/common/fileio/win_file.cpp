@@ -11,7 +11,9 @@ WinFile::WinFile(Borrowed borrowed)
       open_(borrowed.handle != platform::kInvalidFileHandle),
       owned_(false) {}
 
-WinFile::~WinFile() { close(); }
+WinFile::~WinFile() {
+    close();
+}
 
 bool WinFile::open(const char* utf8Path, std::uint32_t flags) {
     return open(text::utf8ToUtf16(std::string(utf8Path, std::strlen(utf8Path))), flags);
@@ -34,8 +36,12 @@ void WinFile::close() {
 
 // A closed file answers every call with its failure result without asking
 // the system: an invalid Win32 handle value also names the current process.
-std::int64_t WinFile::size() { return open_ ? platform::fileSize(handle_) : 0; }
-std::int64_t WinFile::tell() { return open_ ? platform::filePosition(handle_) : 0; }
+std::int64_t WinFile::size() {
+    return open_ ? platform::fileSize(handle_) : 0;
+}
+std::int64_t WinFile::tell() {
+    return open_ ? platform::filePosition(handle_) : 0;
+}
 bool WinFile::seek(std::int64_t position) {
     return open_ && platform::seekFile(handle_, position);
 }

@@ -25,7 +25,9 @@ namespace {
 // Linux moves at most this many bytes in one read or write.
 constexpr std::uint64_t kMaxTransfer = 0x7FFFF000;
 
-int descriptor(FileHandle handle) { return static_cast<int>(handle); }
+int descriptor(FileHandle handle) {
+    return static_cast<int>(handle);
+}
 
 }  // namespace
 
@@ -57,7 +59,9 @@ FileHandle openFile(const std::u16string& path, std::uint32_t flags) {
     return fd;
 }
 
-void closeFile(FileHandle handle) { ::close(descriptor(handle)); }
+void closeFile(FileHandle handle) {
+    ::close(descriptor(handle));
+}
 
 std::int64_t fileSize(FileHandle handle) {
     struct stat info;

@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-HANDLE native(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE native(FileHandle handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 // ReadFile and WriteFile take a 32-bit count: a larger request is cut to the
 // largest one, never wrapped to its low 32 bits.
@@ -39,7 +41,9 @@ FileHandle openFile(const std::u16string& path, std::uint32_t flags) {
                                           : reinterpret_cast<FileHandle>(handle);
 }
 
-void closeFile(FileHandle handle) { CloseHandle(native(handle)); }
+void closeFile(FileHandle handle) {
+    CloseHandle(native(handle));
+}
 
 std::int64_t fileSize(FileHandle handle) {
     LARGE_INTEGER size;

@@ -4,7 +4,9 @@
 
 #include "fileio/file_errors.h"
 
-RiffWriter::~RiffWriter() { closeAll(); }
+RiffWriter::~RiffWriter() {
+    closeAll();
+}
 
 RiffWriter& RiffWriter::beginChunk(std::uint32_t fourcc, std::uint32_t size, bool isList,
                                    std::uint32_t listType) {

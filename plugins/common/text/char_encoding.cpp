@@ -10,7 +10,8 @@ namespace {
 std::string toLatin1(const std::u16string& text) {
     std::string out;
     out.reserve(text.size());
-    for (const char16_t unit : text) out.push_back(static_cast<char>(unit <= 0xFF ? unit : '?'));
+    for (const char16_t unit : text)
+        out.push_back(static_cast<char>(unit <= 0xFF ? unit : '?'));
     return out;
 }
 
@@ -45,7 +46,8 @@ std::int64_t putTerminatedBytes(ByteOutput& out, const std::string& bytes) {
 }
 
 void removeTrailingNuls(std::u16string& text) {
-    while (!text.empty() && text.back() == 0) text.pop_back();
+    while (!text.empty() && text.back() == 0)
+        text.pop_back();
 }
 
 // Single bytes up to and including a 0 byte, at most `limit`.
@@ -135,8 +137,7 @@ std::int64_t Char_UTF16_BOM::write(ByteOutput& out, const std::u16string& text) 
     return static_cast<std::int64_t>(out.size() - start);
 }
 
-std::uint32_t Char_UTF16_BOM::read(std::u16string& text, std::uint32_t limit,
-                                   ByteInput& in) const {
+std::uint32_t Char_UTF16_BOM::read(std::u16string& text, std::uint32_t limit, ByteInput& in) const {
     const std::vector<std::uint8_t> taken = takeUnits(in, limit);
     text = decodeTaken(taken, false);
     return static_cast<std::uint32_t>(taken.size());

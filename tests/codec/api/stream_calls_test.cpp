@@ -5,38 +5,62 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/interface_fixture.h"
 
 namespace {
 
-// A frame of a planar or greyscale format in caller memory, with a chosen
-// extra pitch and start offset, surrounded by guard bytes.
+// The planes of a frame of a planar, greyscale or packed 4:2:2 format: how
+// many, and the bytes and rows of each.
+bool Packed422(int32_t format) {
+    return format == TERVOLIN_YUY2 || format == TERVOLIN_UYVY;
+}
+int32_t PlaneCount(int32_t format) {
+    return format == TERVOLIN_Y8 || Packed422(format) ? 1 : 3;
+}
+int32_t PlaneRowBytes(int32_t format, int32_t width, int p) {
+    const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
+    return Packed422(format) ? 2 * width : p && subsampled ? width / 2 : width;
+}
+int32_t PlaneRows(int32_t format, int32_t height, int p) {
+    const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
+    return p && subsampled ? height / 2 : height;
+}
+
+// A frame in caller memory, its first plane `offset` bytes past a 64-byte
+// boundary, each row followed by `extraPitch` bytes (in units of 4 bytes for
+// packed formats, whose pointers and pitches must be multiples of 4), every
+// plane surrounded by guard bytes. A UYVY frame holds the picture of the YUY2
+// frame of the same seed.
 struct CallerFrame {
     CallerFrame(int32_t format, int32_t width, int32_t height, int32_t extraPitch, int32_t offset,
                 uint32_t seed) {
-        const bool chroma = format != TERVOLIN_Y8;
-        const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
-        const int32_t planeCount = chroma ? 3 : 1;
+        const int32_t planeCount = PlaneCount(format);
+        const int32_t pitchUnit = Packed422(format) ? 4 : 1;
         size_t total = 0;
         for (int32_t p = 0; p < planeCount; ++p) {
-            const int32_t w = p && subsampled ? width / 2 : width;
-            const int32_t h = p && subsampled ? height / 2 : height;
-            planes.plane[p].pitch = w + extraPitch;
-            planes.plane[p].size = (h - 1) * planes.plane[p].pitch + w;
+            const int32_t rowBytes = PlaneRowBytes(format, width, p);
+            planes.plane[p].pitch = rowBytes + pitchUnit * extraPitch;
+            planes.plane[p].size =
+                (PlaneRows(format, height, p) - 1) * planes.plane[p].pitch + rowBytes;
             total += static_cast<size_t>(planes.plane[p].size) + kGuard;
         }
-        bytes.assign(total + kGuard + static_cast<size_t>(offset), kGuardByte);
+        bytes.assign(total + kGuard + 64, kGuardByte);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(bytes.data()) + kGuard;
+        const uintptr_t phase = static_cast<uintptr_t>(offset / pitchUnit * pitchUnit);
         std::mt19937 rng(seed);
-        size_t at = kGuard + static_cast<size_t>(offset);
+        size_t at = kGuard + (phase - start % 64 + 64) % 64;
         for (int32_t p = 0; p < planeCount; ++p) {
             planes.plane[p].data = bytes.data() + at;
-            const int32_t w = p && subsampled ? width / 2 : width;
+            const int32_t w = PlaneRowBytes(format, width, p);
             for (int32_t i = 0; i < planes.plane[p].size; ++i) {
                 const int32_t x = i % planes.plane[p].pitch;
                 // Smooth content with noise, so both coded and raw blocks occur.
@@ -44,6 +68,10 @@ struct CallerFrame {
                     bytes[at + static_cast<size_t>(i)] =
                         static_cast<uint8_t>((x * 3 + i / planes.plane[p].pitch * 5 + p * 40) / 2 +
                                              rng() % (seed % 5 == 0 ? 256 : 4));
+                // YUY2 to UYVY: each byte changes places with its neighbour.
+                if (format == TERVOLIN_UYVY && x < w && x % 2 == 1)
+                    std::swap(bytes[at + static_cast<size_t>(i) - 1],
+                              bytes[at + static_cast<size_t>(i)]);
             }
             at += static_cast<size_t>(planes.plane[p].size) + kGuard;
         }
@@ -58,16 +86,14 @@ struct CallerFrame {
 // Compares the rows (not the bytes between rows) of two frames.
 bool SameRows(const CallerFrame& a, const CallerFrame& b, int32_t format, int32_t width,
               int32_t height) {
-    const bool subsampled = format == TERVOLIN_I420 || format == TERVOLIN_YV12;
-    for (int p = 0; p < (format == TERVOLIN_Y8 ? 1 : 3); ++p) {
-        const int32_t w = p && subsampled ? width / 2 : width;
-        const int32_t h = p && subsampled ? height / 2 : height;
-        for (int32_t y = 0; y < h; ++y) {
+    for (int p = 0; p < PlaneCount(format); ++p) {
+        for (int32_t y = 0; y < PlaneRows(format, height, p); ++y) {
             const auto* ra =
                 static_cast<const uint8_t*>(a.planes.plane[p].data) + y * a.planes.plane[p].pitch;
             const auto* rb =
                 static_cast<const uint8_t*>(b.planes.plane[p].data) + y * b.planes.plane[p].pitch;
-            if (std::memcmp(ra, rb, static_cast<size_t>(w)) != 0) return false;
+            if (std::memcmp(ra, rb, static_cast<size_t>(PlaneRowBytes(format, width, p))) != 0)
+                return false;
         }
     }
     return true;
@@ -186,7 +212,7 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
     const bool narrow = sizeof(void*) == 4;  // the 32-bit build runs under emulation
     std::vector<RoundTrip> cases;
     const int32_t formats[] = {TERVOLIN_I420, TERVOLIN_YV12, TERVOLIN_I444, TERVOLIN_YV24,
-                               TERVOLIN_Y8};
+                               TERVOLIN_Y8,   TERVOLIN_YUY2, TERVOLIN_UYVY};
     const int32_t sizes[][2] = {{4, 4}, {6, 30}, {64, 30}, {1920, 1080}};
     int variant = 0;
     for (int32_t format : formats) {
@@ -200,6 +226,28 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
             }
         }
     }
+    // Packed 4:2:2 at every even width to 200 and at image addresses on and
+    // off the kernels' 64-byte step; every seventh width spreads its
+    // addresses over the thread counts. The same picture gives the same
+    // compressed frame throughout, in both byte orders. Sorted by thread
+    // count, since a new count restarts the workers.
+    std::vector<RoundTrip> packed;
+    const int32_t packedHeights[] = {4, 28, 30, 57};
+    const int32_t packedThreads[] = {1, 3, 8};
+    const int32_t phases[] = {0, 4, 20, 60};
+    for (int32_t width = 4; width <= 200; width += narrow ? 14 : 2) {
+        for (int32_t height : packedHeights) {
+            for (int i = 0; i < 4; ++i) {
+                packed.push_back({(width / 2 + i) % 2 ? TERVOLIN_YUY2 : TERVOLIN_UYVY, width,
+                                  height, width % 14 == 4 ? packedThreads[i % 3] : 1,
+                                  (width + i) % 3, phases[i], false});
+            }
+        }
+    }
+    std::stable_sort(packed.begin(), packed.end(),
+                     [](const RoundTrip& a, const RoundTrip& b) { return a.threads < b.threads; });
+    cases.insert(cases.end(), packed.begin(), packed.end());
+    std::map<std::tuple<int32_t, int32_t, bool>, std::vector<uint8_t>> packedFrames;
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << tervolin_get_string(1, c.format) << " " << c.width << "x" << c.height
@@ -216,10 +264,16 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
         const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                               static_cast<const uint8_t*>(header) + headerSize);
         CallerFrame input(c.format, c.width, c.height, c.extraPitch, c.offset,
-                          17u * c.width + c.threads);
+                          17u * c.width + c.height);
         std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
         ASSERT_EQ(tervolin_compress(handle, &input.planes, compressed.data(), &size), TERVOLIN_OK);
         ASSERT_EQ(tervolin_compress_end(handle), 0);
+        if (Packed422(c.format)) {
+            const std::vector<uint8_t> frame(compressed.begin(), compressed.begin() + size);
+            const auto first =
+                packedFrames.emplace(std::make_tuple(c.width, c.height, c.interlaced), frame);
+            EXPECT_TRUE(first.first->second == frame) << "another frame for the same picture";
+        }
 
         CallerFrame output(c.format, c.width, c.height, c.extraPitch + 3, (c.offset + 5) % 16, 99);
         const std::vector<uint8_t> before = output.bytes;
@@ -231,16 +285,14 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
                   TERVOLIN_OK);
         EXPECT_TRUE(SameRows(input, output, c.format, c.width, c.height));
         // Bytes outside the rows (guards and the gaps between rows) are untouched.
-        const bool subsampled = c.format == TERVOLIN_I420 || c.format == TERVOLIN_YV12;
         size_t changedOutside = 0;
         for (size_t i = 0; i < output.bytes.size(); ++i) {
             bool inRow = false;
-            for (int p = 0; p < (c.format == TERVOLIN_Y8 ? 1 : 3) && !inRow; ++p) {
+            for (int p = 0; p < PlaneCount(c.format) && !inRow; ++p) {
                 const auto* start = static_cast<const uint8_t*>(output.planes.plane[p].data);
                 const std::ptrdiff_t at = output.bytes.data() + i - start;
-                const int32_t w = p && subsampled ? c.width / 2 : c.width;
                 inRow = at >= 0 && at < output.planes.plane[p].size &&
-                        at % output.planes.plane[p].pitch < w;
+                        at % output.planes.plane[p].pitch < PlaneRowBytes(c.format, c.width, p);
             }
             if (!inRow && output.bytes[i] != before[i]) ++changedOutside;
         }

@@ -40,9 +40,9 @@ struct Sample {
 };
 
 constexpr std::uint32_t kFrameRate = 25;
-constexpr AudioSpec kPcm16{1, 2, 48000, 16, 3};       // 16-byte format
-constexpr AudioSpec kPcm24{1, 2, 48000, 24, 3};       // 40-byte extensible format
-constexpr AudioSpec kMono8k{1, 1, 8000, 16, 0};      // small chunks, many segments
+constexpr AudioSpec kPcm16{1, 2, 48000, 16, 3};  // 16-byte format
+constexpr AudioSpec kPcm24{1, 2, 48000, 24, 3};  // 40-byte extensible format
+constexpr AudioSpec kMono8k{1, 1, 8000, 16, 0};  // small chunks, many segments
 constexpr AudioSpec kNoAudio{0, 0, 0, 0, 0};
 
 const Sample kSamples[] = {
@@ -94,7 +94,8 @@ Counts writeSample(const Sample& sample) {
     std::vector<std::uint8_t> payload(4000);
     for (int frame = 0; frame < sample.frames; ++frame) {
         const std::uint32_t size = frameSize(sample, frame);
-        for (std::uint32_t i = 0; i < size; ++i) payload[i] = static_cast<std::uint8_t>(frame + i);
+        for (std::uint32_t i = 0; i < size; ++i)
+            payload[i] = static_cast<std::uint8_t>(frame + i);
         // An empty chunk repeats the previous frame, which is never a key frame.
         writer.writeChunk(0, payload.data(), size, 1, size != 0 && frame % 10 == 0);
         ++counts.videoChunks;
@@ -111,9 +112,10 @@ Counts writeSample(const Sample& sample) {
 }
 
 void writeManifestEntry(std::FILE* out, const Sample& sample, const Counts& counts, bool last) {
-    std::fprintf(out, "    {\"name\": \"%s\", \"first_limit\": %llu, \"avix_limit\": %llu,\n",
-                 sample.name, static_cast<unsigned long long>(sample.firstLimit ? sample.firstLimit : 0x3FFFFFFE),
-                 static_cast<unsigned long long>(sample.avixLimit ? sample.avixLimit : 0x7FFFFFFE));
+    std::fprintf(
+        out, "    {\"name\": \"%s\", \"first_limit\": %llu, \"avix_limit\": %llu,\n", sample.name,
+        static_cast<unsigned long long>(sample.firstLimit ? sample.firstLimit : 0x3FFFFFFE),
+        static_cast<unsigned long long>(sample.avixLimit ? sample.avixLimit : 0x7FFFFFFE));
     std::fprintf(out, "     \"frame_rate\": %u, \"streams\": [\n", kFrameRate);
     std::fprintf(out,
                  "      {\"kind\": \"video\", \"fourcc\": \"T8RG\", \"chunks\": %u, "

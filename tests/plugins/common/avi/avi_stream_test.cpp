@@ -21,10 +21,8 @@ TEST(AviStream, ChunkIds) {
         const char* index;
     };
     const Case cases[] = {
-        {0, avi::kVideo, "00dc", "ix00"},
-        {7, avi::kVideo, "07dc", "ix07"},
-        {12, avi::kAudio, "12wb", "ix12"},
-        {3, makeFourcc("txts"), "03??", "ix03"},
+        {0, avi::kVideo, "00dc", "ix00"},  {7, avi::kVideo, "07dc", "ix07"},
+        {12, avi::kAudio, "12wb", "ix12"}, {3, makeFourcc("txts"), "03??", "ix03"},
         {99, avi::kAudio, "99wb", "ix99"},
     };
     for (const Case& c : cases) {
@@ -42,7 +40,8 @@ TEST(AviStream, VideoFormat) {
     AviStream stream(0, avi::kVideo);
     stream.strh.dwLength = 99;  // cleared
     std::uint8_t extra[32];
-    for (int i = 0; i < 32; ++i) extra[i] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < 32; ++i)
+        extra[i] = static_cast<std::uint8_t>(i + 1);
     stream.setVideoFormat(-1920, -1080, 24, makeFourcc("T8RG"), 30000, 1001, 123456, 32, extra);
     const AviStreamHeader& h = stream.strh;
     EXPECT_EQ(h.fccType, avi::kVideo);
@@ -121,8 +120,8 @@ TEST(AviStream, AudioFormats) {
         EXPECT_EQ(ext.cbSize, 22);
         EXPECT_EQ(ext.wValidBitsPerSample, c.bits);
         EXPECT_EQ(ext.dwChannelMask, c.mask);
-        const std::uint8_t guid[16] = {std::uint8_t(c.tag), 0, 0, 0, 0, 0, 0x10, 0,
-                                       0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        const std::uint8_t guid[16] = {
+            std::uint8_t(c.tag), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
         EXPECT_EQ(std::memcmp(stream.strf.data() + 24, guid, 16), 0);
         EXPECT_EQ(stream.formatExtraData().size(), 22u);
     }
@@ -147,7 +146,8 @@ TEST(AviStream, StandardIndex) {
     EXPECT_EQ(index.header.bIndexType, 1);
     EXPECT_EQ(index.header.nEntriesInUse, 3u);
     EXPECT_EQ(index.header.dwChunkId, makeFourcc("01wb"));
-    EXPECT_EQ(std::uint64_t{index.header.qwBaseOffset}, 4096u);  // by value: misaligned in the record
+    EXPECT_EQ(std::uint64_t{index.header.qwBaseOffset},
+              4096u);  // by value: misaligned in the record
     EXPECT_EQ(index.header.dwReserved3, 0u);
     ASSERT_EQ(index.entries.size(), 3u);
     EXPECT_EQ(index.entries[0].dwOffset, 904u);

@@ -22,8 +22,9 @@ T at(const Bytes& bytes, std::uint64_t offset) {
 }
 
 inline std::string textAt(const Bytes& bytes, std::uint64_t offset) {
-    return offset + 4 <= bytes.size() ? std::string(bytes.begin() + offset, bytes.begin() + offset + 4)
-                                      : std::string();
+    return offset + 4 <= bytes.size()
+               ? std::string(bytes.begin() + offset, bytes.begin() + offset + 4)
+               : std::string();
 }
 
 enum class Audio { none, pcm16, extensible40 };
@@ -31,7 +32,8 @@ enum class Audio { none, pcm16, extensible40 };
 // The codec's stream header stands in as 32 extra bytes of the video format.
 inline void describeStreams(AviWriter& writer, Audio audio) {
     std::uint8_t streamHeader[32];
-    for (int i = 0; i < 32; ++i) streamHeader[i] = static_cast<std::uint8_t>(0xA0 + i);
+    for (int i = 0; i < 32; ++i)
+        streamHeader[i] = static_cast<std::uint8_t>(0xA0 + i);
     writer.setMainHeader(64, 48, 40000);
     writer.stream(writer.addStream(avi::kVideo))
         .setVideoFormat(64, 48, 24, riff::makeFourcc("T8RG"), 25, 1, 64 * 48 * 4, 32, streamHeader);

@@ -89,9 +89,13 @@ void failEachCallInTurn(FaultOp op) {
     }
 }
 
-TEST(AviWriterFailures, EachWriteFailsInTurn) { failEachCallInTurn(FaultOp::write); }
+TEST(AviWriterFailures, EachWriteFailsInTurn) {
+    failEachCallInTurn(FaultOp::write);
+}
 
-TEST(AviWriterFailures, EachPositionWriteFailsInTurn) { failEachCallInTurn(FaultOp::writeAt); }
+TEST(AviWriterFailures, EachPositionWriteFailsInTurn) {
+    failEachCallInTurn(FaultOp::writeAt);
+}
 
 TEST(AviWriterFailures, FinalizeReportsOnceAndTheDestructorIsQuiet) {
     MemoryFile memory;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using avi_test::Audio;
 using avi_test::at;
+using avi_test::Audio;
 using avi_test::Bytes;
 using avi_test::textAt;
 using plugin_test::MemoryFile;
@@ -73,7 +73,8 @@ TEST(AviWriterLayout, EveryFieldOfAFinalisedFile) {
     EXPECT_EQ(at<std::uint32_t>(b, 28), 56u);
 
     const std::uint32_t avih[14] = {40000, 0, 0, 0x10, 2, 0, 2, 108, 64, 48, 0, 0, 0, 0};
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(at<std::uint32_t>(b, 32 + 4 * i), avih[i]) << i;
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(at<std::uint32_t>(b, 32 + 4 * i), avih[i]) << i;
 
     struct Strh {
         std::uint64_t at;
@@ -130,7 +131,8 @@ TEST(AviWriterLayout, EveryFieldOfAFinalisedFile) {
     EXPECT_EQ(textAt(b, 131780 - 256), "dmlh");
     EXPECT_EQ(at<std::uint32_t>(b, 131780 - 252), 248u);
     EXPECT_EQ(at<std::uint32_t>(b, 131780 - 248), 2u);
-    for (std::uint64_t i = 4; i < 248; i += 4) EXPECT_EQ(at<std::uint32_t>(b, 131780 - 248 + i), 0u);
+    for (std::uint64_t i = 4; i < 248; i += 4)
+        EXPECT_EQ(at<std::uint32_t>(b, 131780 - 248 + i), 0u);
 
     // Super indexes: one entry each, pointing at the standard indexes.
     struct Indx {
@@ -185,7 +187,7 @@ TEST(AviWriterLayout, EveryFieldOfAFinalisedFile) {
         }
     }
     EXPECT_EQ(at<std::uint32_t>(b, 131784), 132024u - 131788u);  // 'movi' size
-    EXPECT_EQ(b[131911], 0);                                      // pad after 3 bytes
+    EXPECT_EQ(b[131911], 0);                                     // pad after 3 bytes
 
     // 'idx1': offsets from the 'movi' list type, in write order.
     EXPECT_EQ(textAt(b, 132024), "idx1");
@@ -194,7 +196,8 @@ TEST(AviWriterLayout, EveryFieldOfAFinalisedFile) {
                                       {makeFourcc("00dc"), 0, 131900 - 131788, 3},
                                       {makeFourcc("01wb"), 0, 131912 - 131788, 16}};
     for (int i = 0; i < 3; ++i) {
-        for (int f = 0; f < 4; ++f) EXPECT_EQ(at<std::uint32_t>(b, 132032 + 16 * i + 4 * f), idx1[i][f]);
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(at<std::uint32_t>(b, 132032 + 16 * i + 4 * f), idx1[i][f]);
     }
 }
 
@@ -237,7 +240,8 @@ TEST(AviWriterLayout, RefusedChunksWriteNothing) {
     // The next chunk would open a segment: the bad index is refused first.
     EXPECT_THROW(writer.writeChunk(2, big.data(), 1000, 1, true), std::out_of_range);
     EXPECT_THROW(writer.writeChunk(0, big.data(), 4096, 1, true), std::logic_error);
-    EXPECT_THROW(writer.writeChunk(0, big.data(), std::uint64_t{1} << 31, 1, true), std::logic_error);
+    EXPECT_THROW(writer.writeChunk(0, big.data(), std::uint64_t{1} << 31, 1, true),
+                 std::logic_error);
     EXPECT_EQ(file.bytes().size(), before);
     writer.writeChunk(1, big.data(), 4096 - 24 - 8 - 8 - 64, 1, false);  // just fits a segment
     EXPECT_GT(file.bytes().size(), before);

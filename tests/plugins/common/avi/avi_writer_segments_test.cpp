@@ -15,8 +15,8 @@
 
 namespace {
 
-using avi_test::Audio;
 using avi_test::at;
+using avi_test::Audio;
 using avi_test::Bytes;
 using plugin_test::DiscardingSparseFile;
 using plugin_test::MemoryFile;
@@ -35,7 +35,8 @@ std::vector<Written> writeSample(AviWriter& writer) {
     std::vector<std::uint8_t> payload(400);
     for (std::uint32_t frame = 0; frame < 24; ++frame) {
         const std::uint32_t size = 100 + (frame * 37) % 250;
-        for (auto& byte : payload) byte = static_cast<std::uint8_t>(frame);
+        for (auto& byte : payload)
+            byte = static_cast<std::uint8_t>(frame);
         writer.writeChunk(0, payload.data(), size, 1, frame % 5 == 0);
         order.push_back({0, size});
         writer.writeChunk(1, payload.data(), 64, 16, false);
@@ -69,7 +70,7 @@ TEST(AviWriterSegments, TinyLimitsMakeSeveralSegments) {
 
     std::map<std::int64_t, IndexedChunk> dataChunks;  // by payload offset
     std::vector<std::int64_t> ixPositions;
-    std::size_t next = 0;                  // position in `order`
+    std::size_t next = 0;  // position in `order`
     std::uint32_t firstSegmentFrames = 0;
     for (std::size_t s = 0; s < tree.size(); ++s) {
         SCOPED_TRACE("segment " + std::to_string(s));
@@ -94,7 +95,8 @@ TEST(AviWriterSegments, TinyLimitsMakeSeveralSegments) {
             lastDataEnd = chunk.position + 8 + chunk.size + (chunk.size & 1);
             ++next;
         }
-        for (const auto& count : ixPerStream) EXPECT_EQ(count.second, 1);
+        for (const auto& count : ixPerStream)
+            EXPECT_EQ(count.second, 1);
         EXPECT_EQ(ixPerStream.size(), 2u);
         const RiffChunk* idx1 = avi_test::findChild(segment, makeFourcc("idx1"));
         EXPECT_EQ(idx1 != nullptr, s == 0);
@@ -111,7 +113,8 @@ TEST(AviWriterSegments, TinyLimitsMakeSeveralSegments) {
             }
             if (s == 0) closing += 16 * next + 24;
             const std::uint64_t nextBytes = order[next].size + 8 + (order[next].size & 1);
-            EXPECT_GT(lastDataEnd - segment.position + nextBytes + closing, s == 0 ? kFirst : kLater);
+            EXPECT_GT(lastDataEnd - segment.position + nextBytes + closing,
+                      s == 0 ? kFirst : kLater);
         }
     }
     EXPECT_EQ(next, order.size());
@@ -140,14 +143,16 @@ TEST(AviWriterSegments, TinyLimitsMakeSeveralSegments) {
         for (std::uint32_t e = 0; e < entries; ++e) {
             const auto ixAt = static_cast<std::int64_t>(at<std::uint64_t>(bytes, p + 24 + 16 * e));
             const std::uint32_t ixSize = at<std::uint32_t>(bytes, p + 32 + 16 * e);
-            EXPECT_EQ(at<std::uint32_t>(bytes, ixAt), makeFourcc(streamNumber == 0 ? "ix00" : "ix01"));
+            EXPECT_EQ(at<std::uint32_t>(bytes, ixAt),
+                      makeFourcc(streamNumber == 0 ? "ix00" : "ix01"));
             EXPECT_EQ(at<std::uint32_t>(bytes, ixAt + 4) + 8, ixSize);
             const std::uint32_t n = at<std::uint32_t>(bytes, ixAt + 12);
             const std::uint64_t base = at<std::uint64_t>(bytes, ixAt + 20);
             EXPECT_EQ(at<std::uint32_t>(bytes, static_cast<std::int64_t>(base) + 8), kMovi);
             std::uint32_t duration = 0;
             for (std::uint32_t k = 0; k < n; ++k) {
-                const std::int64_t payload = static_cast<std::int64_t>(base) + at<std::uint32_t>(bytes, ixAt + 32 + 8 * k);
+                const std::int64_t payload =
+                    static_cast<std::int64_t>(base) + at<std::uint32_t>(bytes, ixAt + 32 + 8 * k);
                 const std::uint32_t size = at<std::uint32_t>(bytes, ixAt + 36 + 8 * k) & 0x7FFFFFFF;
                 ASSERT_EQ(dataChunks.count(payload), 1u);
                 EXPECT_EQ(dataChunks[payload].size, size);
@@ -170,14 +175,15 @@ TEST(AviWriterSegments, DefaultLimitsPastFourGiB) {
     AviWriter writer(file);
     avi_test::describeStreams(writer, Audio::none);
     writer.writeHeader();
-    for (int i = 0; i < 80; ++i) writer.writeChunk(0, frame.data(), frame.size(), 1, true);
+    for (int i = 0; i < 80; ++i)
+        writer.writeChunk(0, frame.data(), frame.size(), 1, true);
     writer.finalize();
     EXPECT_GT(file.size(), std::int64_t{5} << 30);
 
     std::vector<RiffChunk> top;
     ASSERT_TRUE(file.seek(0));
-    ASSERT_TRUE(readChunkTree(top, file, static_cast<std::uint64_t>(file.size()), {makeFourcc("AVI ")},
-                              {}));
+    ASSERT_TRUE(readChunkTree(top, file, static_cast<std::uint64_t>(file.size()),
+                              {makeFourcc("AVI ")}, {}));
     ASSERT_EQ(top.size(), 4u);
     const std::int64_t indx = writer.stream(0).indxPosition;
     const Bytes header = file.bytesAt(indx, 24 + 4 * 16);
@@ -190,7 +196,8 @@ TEST(AviWriterSegments, DefaultLimitsPastFourGiB) {
     EXPECT_GT(at<std::uint64_t>(ix, 20), std::uint64_t{4} << 30);
     EXPECT_EQ(at<std::uint32_t>(ix, 32), 12u + 8u);  // first chunk after 'LIST' 'movi'
     std::uint32_t frames = 0;
-    for (int s = 0; s < 4; ++s) frames += at<std::uint32_t>(header, 24 + 16 * s + 12);
+    for (int s = 0; s < 4; ++s)
+        frames += at<std::uint32_t>(header, 24 + 16 * s + 12);
     EXPECT_EQ(frames, 80u);
 }
 
@@ -204,7 +211,8 @@ TEST(AviWriterSegments, MoreSegmentsThanTheReserveHolds) {
     EXPECT_EQ(writer.superIndexReserve(), 56u);  // two entries
     writer.writeHeader();
     const std::vector<std::uint8_t> frame(1000, 1);
-    for (int i = 0; i < 7; ++i) writer.writeChunk(0, frame.data(), frame.size(), 1, true);
+    for (int i = 0; i < 7; ++i)
+        writer.writeChunk(0, frame.data(), frame.size(), 1, true);
     writer.finalize();
 
     const std::vector<RiffChunk> tree = avi_test::chunkTree(file);
@@ -214,7 +222,8 @@ TEST(AviWriterSegments, MoreSegmentsThanTheReserveHolds) {
     EXPECT_EQ(at<std::uint32_t>(bytes, indx - 4), 56u);
     EXPECT_EQ(at<std::uint32_t>(bytes, indx + 4), 5u);  // the full count is kept
     EXPECT_EQ(writer.stream(0).superIndexEntries.size(), 5u);
-    EXPECT_EQ(at<std::uint64_t>(bytes, indx + 24 + 16), static_cast<std::uint64_t>(tree[1].children[0].children.at(1).position));
+    EXPECT_EQ(at<std::uint64_t>(bytes, indx + 24 + 16),
+              static_cast<std::uint64_t>(tree[1].children[0].children.at(1).position));
     EXPECT_EQ(at<std::uint32_t>(bytes, indx + 56), makeFourcc("LIST"));  // next chunk untouched
 }
 

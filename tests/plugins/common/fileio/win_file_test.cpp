@@ -158,9 +158,10 @@ TEST_F(WinFileTest, Utf8AndUtf16PathsNameTheSameFile) {
 
 TEST_F(WinFileTest, InvalidUtf8PathOpensWithReplacementCharacter) {
     WinFile file;
-    ASSERT_TRUE(file.open(folder.file("a\xFF" "b.bin").c_str(), fileio::kOpenWrite));
+    const std::string invalid = folder.file("a\xFF\x62.bin");  // 0xFF starts no UTF-8 sequence
+    ASSERT_TRUE(file.open(invalid.c_str(), fileio::kOpenWrite));
     file.close();
-    EXPECT_TRUE(exists(folder.file("a\xEF\xBF\xBD" "b.bin")));
+    EXPECT_TRUE(exists(folder.file("a\xEF\xBF\xBD\x62.bin")));
 }
 
 TEST_F(WinFileTest, BorrowedHandleIsNotClosed) {

@@ -19,10 +19,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Raw chunk bytes, built without the writer so that sizes can lie.
 void put32(Bytes& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void putCode(Bytes& out, const char (&code)[5]) { put32(out, makeFourcc(code)); }
+void putCode(Bytes& out, const char (&code)[5]) {
+    put32(out, makeFourcc(code));
+}
 
 Bytes leaf(const char (&code)[5], const std::string& payload) {
     Bytes out;
@@ -45,7 +48,8 @@ Bytes list(const char (&code)[5], const char (&type)[5], const Bytes& children,
 
 Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -168,7 +172,8 @@ TEST(ChunkTree, ChildListIsWalkedOnlyWithinItsParent) {
 
 Bytes nested(int lists) {
     Bytes bytes = leaf("core", "");
-    for (int i = 0; i < lists; ++i) bytes = list("LIST", "deep", bytes);
+    for (int i = 0; i < lists; ++i)
+        bytes = list("LIST", "deep", bytes);
     return bytes;
 }
 

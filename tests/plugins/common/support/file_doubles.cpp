@@ -50,10 +50,11 @@ std::uint64_t FaultFile::allowed(FaultOp op, std::int64_t position, std::uint64_
             if (call == fault.nthCall || (fault.sticky && call > fault.nthCall)) {
                 moves = std::min(count, fault.delivered);
             }
-        } else if (op == FaultOp::seek ? position >= fault.offset
-                                       : position + static_cast<std::int64_t>(count) >
-                                             fault.offset) {
-            moves = position >= fault.offset ? 0 : static_cast<std::uint64_t>(fault.offset - position);
+        } else if (op == FaultOp::seek
+                       ? position >= fault.offset
+                       : position + static_cast<std::int64_t>(count) > fault.offset) {
+            moves =
+                position >= fault.offset ? 0 : static_cast<std::uint64_t>(fault.offset - position);
             moves = std::min(count, moves);
             if (!fault.sticky) fault.offset = INT64_MAX;  // fire once
         }
@@ -116,14 +117,16 @@ std::uint64_t DiscardingSparseFile::writeAt(const void* buffer, std::uint64_t co
 
 std::uint64_t DiscardingSparseFile::read(void* buffer, std::uint64_t count) {
     if (position_ >= size_) return 0;
-    const std::uint64_t got = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(size_ - position_));
+    const std::uint64_t got =
+        std::min<std::uint64_t>(count, static_cast<std::uint64_t>(size_ - position_));
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::memset(out, 0, got);
     const std::int64_t begin = position_;
     const std::int64_t end = begin + static_cast<std::int64_t>(got);
     for (const Extent& extent : extents_) {
         const std::int64_t from = std::max(begin, extent.position);
-        const std::int64_t to = std::min(end, extent.position + static_cast<std::int64_t>(extent.length));
+        const std::int64_t to =
+            std::min(end, extent.position + static_cast<std::int64_t>(extent.length));
         if (from >= to) continue;
         if (extent.bytes.empty()) {
             std::memset(out + (from - begin), 0, static_cast<std::size_t>(to - from));

@@ -22,14 +22,14 @@ TEST(Utf, IllFormedUtf8BecomesReplacementCharacters) {
         std::u16string out;
     };
     const Case cases[] = {
-        {"stray continuation", "a\x80" "b", u"a\uFFFDb"},
+        {"stray continuation", "a\x80\x62", u"a\uFFFDb"},
         {"invalid byte", "\xFF", u"\uFFFD"},
         {"overlong two bytes", "\xC0\xAF", u"\uFFFD\uFFFD"},
         {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
         {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"truncated at the end", "x\xE2\x82", u"x\uFFFD"},
-        {"truncated before ASCII", "\xF0\x9F\x98" "A", u"\uFFFD" "A"},
+        {"truncated before ASCII", "\xF0\x9F\x98\x41", u"\uFFFDA"},
         {"lead after lead", "\xC3\xC3\xA9", u"\uFFFD\u00e9"},
     };
     for (const Case& c : cases) {
