@@ -195,6 +195,10 @@ public:
     // Runs the slices of a checked frame: decode and reconstruct, convert,
     // join. False when a block's bit stream turned out corrupt.
     bool DecompressBlocks(CompressInfo& info);
+    // Decodes and reconstructs every block of `sliceCount` slices from
+    // `firstSlice` on. False when a block's bit stream turned out corrupt.
+    bool DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount, const WorkBuffer& decoded,
+                      int thread);
     // Fills the block's rows of the decoded planes with its residuals or raw
     // samples. False when its bit stream holds a pattern that is no code or
     // ends before the block's samples.
@@ -202,12 +206,25 @@ public:
     // Reconstructs the block's rows in place (each field on its own when the
     // stream is interlaced).
     void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
+    // The same for block `blockA` (an index into `blocks`) and, side by side
+    // with it, block `blockB` when that is not -1: the two must be alike
+    // (CanUnpredictTogether).
+    void UnpredictBlockPair(CompressInfo& info, int blockA, int blockB, const WorkBuffer& decoded);
+    // Whether two blocks reconstruct side by side: the same size and
+    // predictor rule, in a progressive stream.
+    bool CanUnpredictTogether(const CompressInfo& info, int blockA, int blockB) const;
     // Builds coder `index` from one length per symbol and records whether it
     // now decodes this stream's code. coderDecodable must cover the index.
     bool LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly);
     // Builds the coders of the frame's code-length tables on the worker pool.
     // False when any coder refused its table.
     bool LoadFrameCoderTables();
+    // Whether the coded blocks of a slice are decoded together, their bit
+    // streams interleaved; else one after the other through the
+    // single-stream decoder. Both give the same planes and results; the
+    // single-stream path is the reference that tests and benchmarks compare
+    // the interleaved one with.
+    bool interleavedDecode = true;
     // Per coder: holds a decode table of the current stream. A coder that was
     // never built for it, or refused its lengths, keeps whatever tables it
     // had, which must never decode this stream's blocks.
