@@ -11,7 +11,11 @@ void* gModuleHandle = nullptr;
 
 namespace platform {
 
-void* moduleHandle() { return gModuleHandle; }
-void setModuleHandle(void* handle) { gModuleHandle = handle; }
+void* moduleHandle() {
+    return gModuleHandle;
+}
+void setModuleHandle(void* handle) {
+    gModuleHandle = handle;
+}
 
 }  // namespace platform
