@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/predict/predict.h"
 #include "engine/entropy/sample_count.h"
+#include "engine/predict/predict.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ struct Block {
     Block() : storage(kBlockBytes + 16) {
         data = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
     }
+    Block(const Block& other) : Block() { std::memcpy(data, other.data, kBlockBytes); }
     PlaneRef Plane() const { return {data, kWidth}; }
     std::vector<uint8_t> storage;
     uint8_t* data;
@@ -88,6 +89,38 @@ void BM_Unpredict(benchmark::State& state, UnpredictKernel kernel) {
     SetBytes(state);
 }
 
+// Two blocks (two planes of a slice): restored one after the other, or side
+// by side in one call.
+void BM_UnpredictTwo(benchmark::State& state, bool paired) {
+    const int32_t predictor = static_cast<int32_t>(state.range(0));
+    const Block source = NaturalBlock();
+    Block residuals;
+    backend8::PredictScalar(source.Plane(), residuals.Plane(), kWidth, kRows, predictor);
+    Block first(residuals), second(residuals);
+    const auto restore = [&] {
+        if (paired) {
+            backend8::UnpredictPairAvx2(first.Plane(), second.Plane(), kWidth, kRows, predictor);
+        } else {
+            backend8::UnpredictAvx2(first.Plane(), kWidth, kRows, predictor);
+            backend8::UnpredictAvx2(second.Plane(), kWidth, kRows, predictor);
+        }
+    };
+    restore();
+    if (!Same(first, source) || !Same(second, source)) {
+        return state.SkipWithError("restored block differs");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(first.data, residuals.data, kBlockBytes);
+        std::memcpy(second.data, residuals.data, kBlockBytes);
+        state.ResumeTiming();
+        restore();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 *
+                            static_cast<int64_t>(kBlockBytes));
+}
+
 void BM_Scores(benchmark::State& state, PredictScores (*kernel)(PlaneRef, int32_t, int32_t)) {
     const Block source = NaturalBlock();
     const PredictScores expected = backend8::CalcPredictScoresScalar(source.Plane(), kWidth, kRows);
@@ -128,6 +161,10 @@ BENCHMARK_CAPTURE(BM_Unpredict, scalar, backend8::UnpredictScalar)
 BENCHMARK_CAPTURE(BM_Unpredict, avx2, backend8::UnpredictAvx2)
     ->DenseRange(1, 3)
     ->ArgName("predictor");
+BENCHMARK_CAPTURE(BM_UnpredictTwo, one_after_the_other, false)
+    ->DenseRange(1, 3)
+    ->ArgName("predictor");
+BENCHMARK_CAPTURE(BM_UnpredictTwo, paired, true)->DenseRange(1, 3)->ArgName("predictor");
 BENCHMARK_CAPTURE(BM_Scores, scalar, backend8::CalcPredictScoresScalar);
 BENCHMARK_CAPTURE(BM_Scores, avx2, backend8::CalcPredictScoresAvx2);
 BENCHMARK_CAPTURE(BM_Count, scalar, CountSampleValuesScalar);

@@ -1,8 +1,7 @@
 // Compression speed of whole 1920 x 1080 frames of natural-looking content
-// (planar 4:4:4 and 4:2:0), at 1 and 8 threads. Before timing, each benchmark
-// decodes its frame block by block (Huffman decode, reconstruction) and
-// compares it with the picture, so it times a codec that works. Counters:
-// frames/s, megapixels/s (Mpx/s) and the compression ratio.
+// (planar 4:4:4 and 4:2:0). Before timing, each benchmark decodes its frame
+// block by block (Huffman decode, reconstruction) and compares it with the
+// picture, so it times a codec that works. Counters: frame_counters.h.
 #include <benchmark/benchmark.h>
 #include <tervolin.h>
 
@@ -14,6 +13,7 @@
 #include "engine/entropy/huff_coder.h"
 #include "engine/format/stream_header.h"
 #include "engine/tervolin_engine.h"
+#include "frame_counters.h"
 #include "support/natural_image.h"
 
 namespace {
@@ -147,21 +147,15 @@ void BM_Compress(benchmark::State& state, Layout layout) {
         benchmark::DoNotOptimize(engine.Compress(info));
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] =
-        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ratio"] = double(rawBytes) / size;
+    frame_counters::Set(state, static_cast<int64_t>(rawBytes), size, int64_t{kWidth} * kHeight);
 }
 
 BENCHMARK_CAPTURE(BM_Compress, I444, Layout{TERVOLIN_I444, TERVOLIN_COMP_YUV444, 0})
-    ->Arg(1)
-    ->Arg(8)
+    ->Apply(frame_counters::ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Compress, YV12, Layout{TERVOLIN_YV12, TERVOLIN_COMP_YUV420, 1})
-    ->Arg(1)
-    ->Arg(8)
+    ->Apply(frame_counters::ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -10,8 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+echo "building tervolin_bench (Release)..." >&2
 cmake --preset release >/dev/null
-cmake --build --preset release --target tervolin_bench >/dev/null
+cmake --build --preset release --target tervolin_bench --parallel "$(nproc)" >/dev/null
 
 data=build/bench-data
 mkdir -p "$data"

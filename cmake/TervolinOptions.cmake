@@ -25,7 +25,16 @@ endif()
 
 if(TERVOLIN_FUZZ)
   # Coverage instrumentation for the library too, not only the fuzz targets.
-  target_compile_options(tervolin_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_options(tervolin_options INTERFACE -fsanitize=fuzzer-no-link
+    -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
+endif()
+
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC assumes a 16-byte-aligned stack on Windows but may spill AVX
+  # registers with aligned 32-byte moves, which fault there: the assembler
+  # writes every aligned vector move as an unaligned one (same speed on
+  # aligned data). CheckStackVectorMoves.cmake proves it for the DLL.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
 endif()
 
 if(WIN32)

@@ -3,15 +3,24 @@
 // input and the pixels taken from the rest of it. Every frame must come back
 // exactly; a mismatch or any memory error is a finding.
 //
-//   byte 0  route (planar or greyscale format)   byte 3  threads - 1 (mod 8)
-//   byte 1  width                                byte 4  bit 0: interlaced,
-//   byte 2  height                                       bits 1-7: pitch slack
+//   byte 0  route (pixel format)   byte 3  bits 0-2: threads - 1 (mod 3),
+//   byte 1  width                          bit 3: flip
+//   byte 2  height                 byte 4  bit 0: interlaced,
+//                                          bits 1-7: pitch slack (in units)
 //   bytes 5... pixels, repeated over every plane
+//
+// Packed formats take pitches and pointers in multiples of 4 bytes; flip
+// applies to the 3-byte ones only (the others refuse it).
+//
+// Frames are at most 128 x 128 (5 slices), so up to 3 threads already let
+// slices run concurrently; more would only add idle workers, which cost
+// far more than the frame when the machine is busy.
 #include <tervolin.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,24 +28,29 @@ namespace {
 struct RouteShape {
     int32_t format;
     int planes;
-    bool subsampled;  // 4:2:0 chroma
+    bool subsampled;        // 4:2:0 chroma
+    int32_t bytesPerPixel;  // 2 or 3: packed, with rows and pointers in units of 4 bytes
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true},  {TERVOLIN_YV12, 3, true}, {TERVOLIN_I444, 3, false},
-    {TERVOLIN_YV24, 3, false}, {TERVOLIN_Y8, 1, false},
+    {TERVOLIN_I420, 3, true, 1},  {TERVOLIN_YV12, 3, true, 1}, {TERVOLIN_I444, 3, false, 1},
+    {TERVOLIN_YV24, 3, false, 1}, {TERVOLIN_Y8, 1, false, 1},  {TERVOLIN_YUY2, 1, false, 2},
+    {TERVOLIN_UYVY, 1, false, 2}, {TERVOLIN_RGB, 1, false, 3}, {TERVOLIN_BGR, 1, false, 3},
+    {TERVOLIN_V308, 1, false, 3},
 };
 
 void Fail() {
     std::abort();
 }
 
+constexpr int32_t kMaxThreads = 3;
+
 // One instance per thread count, so that no input restarts a worker pool.
 int32_t Handle(int32_t threads) {
     static const std::vector<int32_t> handles = [] {
         tervolin_library_init();
-        std::vector<int32_t> all(8);
-        for (int32_t i = 0; i < 8; ++i) {
+        std::vector<int32_t> all(kMaxThreads);
+        for (int32_t i = 0; i < kMaxThreads; ++i) {
             if (tervolin_open(&all[static_cast<size_t>(i)]) != TERVOLIN_OK ||
                 tervolin_set_param_value(all[static_cast<size_t>(i)], TERVOLIN_NUM_THREADS,
                                          i + 1) != TERVOLIN_OK) {
@@ -48,18 +62,20 @@ int32_t Handle(int32_t threads) {
     return handles[static_cast<size_t>(threads - 1)];
 }
 
-// Caller planes of a frame in one buffer, each row `slack` bytes longer than
-// its samples.
+// Caller planes of a frame in one buffer, each row `slack` units longer than
+// its bytes rounded up to the unit (1, or 4 for packed pixels).
 struct Frame {
     Frame(const RouteShape& route, int32_t width, int32_t height, int32_t slack) {
+        const int32_t unit = route.bytesPerPixel == 1 ? 1 : 4;
         size_t offsets[3] = {};
         for (int p = 0; p < route.planes; ++p) {
-            const int32_t w = p && route.subsampled ? width / 2 : width;
+            const int32_t w = (p && route.subsampled ? width / 2 : width) * route.bytesPerPixel;
             const int32_t h = p && route.subsampled ? height / 2 : height;
-            widths[p] = w;
+            bytesPerRow[p] = w;
             rows[p] = h;
-            planes.plane[p].pitch = w + slack;
-            planes.plane[p].size = (h - 1) * planes.plane[p].pitch + w;
+            const int32_t rowBytes = (w + unit - 1) / unit * unit;
+            planes.plane[p].pitch = rowBytes + slack * unit;
+            planes.plane[p].size = (h - 1) * planes.plane[p].pitch + rowBytes;
             offsets[p] = bytes.size();
             bytes.resize(bytes.size() + static_cast<size_t>(planes.plane[p].size));
         }
@@ -72,7 +88,7 @@ struct Frame {
 
     std::vector<uint8_t> bytes;
     TervolinPlanes planes{};
-    int32_t widths[3] = {};
+    int32_t bytesPerRow[3] = {};
     int32_t rows[3] = {};
 };
 
@@ -83,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RouteShape& route = kRoutes[data[0] % (sizeof kRoutes / sizeof kRoutes[0])];
     const int32_t width = 4 + data[1] % 125;
     const int32_t height = 4 + data[2] % 125;
-    const int32_t threads = 1 + data[3] % 8;
+    const int32_t threads = 1 + (data[3] & 7) % kMaxThreads;
+    const bool flip = route.bytesPerPixel == 3 && (data[3] & 8);
     const bool interlaced = data[4] & 1;
     const int32_t slack = data[4] >> 1;
     const uint8_t* pixels = data + 5;
@@ -97,11 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.version = 1;
     in.ex_format = route.format;
     in.interlace = interlaced ? 1 : 0;
+    in.flags = flip ? 1 : 0;
     const void* header = nullptr;
     int32_t headerSize = 0, maxFrameSize = 0;
     if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr, &header,
                                 &headerSize, &maxFrameSize) != TERVOLIN_OK) {
-        return 0;  // a size the route refuses (odd 4:2:0 sizes, interlaced heights)
+        return 0;  // a size the route refuses (odd 4:2:0 or 4:2:2 sizes, interlaced heights)
     }
     const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                           static_cast<const uint8_t*>(header) + headerSize);
@@ -110,25 +128,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t next = 0;
     for (int p = 0; p < route.planes; ++p) {
         for (int32_t y = 0; y < input.rows[p]; ++y) {
-            for (int32_t x = 0; x < input.widths[p]; ++x) {
+            for (int32_t x = 0; x < input.bytesPerRow[p]; ++x) {
                 input.Row(p, y)[x] = pixelCount ? pixels[next++ % pixelCount] : 0;
             }
         }
     }
-    std::vector<uint8_t> compressed(static_cast<size_t>(maxFrameSize));
+    // Not zero-filled: filling the maximum frame size (at least 256 KB) would
+    // cost more than the round trip of a small frame.
+    const std::unique_ptr<uint8_t[]> compressed(new uint8_t[static_cast<size_t>(maxFrameSize)]);
     int32_t compressedSize = 0;
-    if (tervolin_compress(handle, &input.planes, compressed.data(), &compressedSize) != 0 ||
+    if (tervolin_compress(handle, &input.planes, compressed.get(), &compressedSize) != 0 ||
         compressedSize < 32 || compressedSize > maxFrameSize ||
-        std::memcmp(compressed.data(), headerCopy.data(), 32) != 0 ||
+        std::memcmp(compressed.get(), headerCopy.data(), 32) != 0 ||
         tervolin_compress_end(handle) != TERVOLIN_OK) {
         Fail();
     }
 
     Frame output(route, width, height, slack + 3);
-    TervolinFrameType sameFormat = {0, 0, route.format};
-    if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize, &sameFormat, nullptr) !=
-            TERVOLIN_OK ||
-        tervolin_decompress(handle, compressed.data(), compressedSize, &output.planes) !=
+    TervolinFrameTypeEx sameFormat = in;
+    sameFormat.width = sameFormat.height = 0;
+    if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize,
+                                  reinterpret_cast<TervolinFrameType*>(&sameFormat),
+                                  nullptr) != TERVOLIN_OK ||
+        tervolin_decompress(handle, compressed.get(), compressedSize, &output.planes) !=
             TERVOLIN_OK ||
         tervolin_decompress_end(handle) != TERVOLIN_OK) {
         Fail();
@@ -136,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int p = 0; p < route.planes; ++p) {
         for (int32_t y = 0; y < input.rows[p]; ++y) {
             if (std::memcmp(input.Row(p, y), output.Row(p, y),
-                            static_cast<size_t>(input.widths[p])) != 0) {
+                            static_cast<size_t>(input.bytesPerRow[p])) != 0) {
                 Fail();
             }
         }

@@ -163,8 +163,9 @@ enum TervolinResultCode {
 /* ---- Parameters (TervolinParam) ----------------------------------------- */
 typedef int32_t TervolinParam;
 enum TervolinParamId {
-    /* set in any state, get: worker threads of the instance; <= 0 means the
-     * processor count; clamped to 1..64. */
+    /* set in any state, get: worker threads of the instance; <= 0 (and the
+     * default) means the processors the process may run on (its affinity
+     * mask); clamped to 1..64. */
     TERVOLIN_NUM_THREADS = 1,
     /* get only; in: a format id, out: 1 when its front end can flip. */
     TERVOLIN_SUPPORTS_FLIP = 7,

@@ -28,6 +28,11 @@ ImgProcFrontend* MatrixFrontend(Tervolin& engine, ColorMatrix matrix) {
     return (engine.*Member).Select(rec601, full);
 }
 
+template <auto Member>
+ImgProcConverter* Converter(Tervolin& engine) {
+    return &(engine.*Member);
+}
+
 // The format pairs, grouped by front-end family; no pair appears twice. A
 // front end that arrives adds its rows here.
 constexpr RoutePair kRoutePairs[] = {
@@ -37,6 +42,33 @@ constexpr RoutePair kRoutePairs[] = {
     {TERVOLIN_YV12, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYV12>, nullptr, nullptr},
     {TERVOLIN_I420, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendI420>, nullptr, nullptr},
     {TERVOLIN_Y8, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendY8>, nullptr, nullptr},
+    // Planar to other chroma samplings, and to greyscale (chroma dropped,
+    // or filled with 128 on the way back).
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendYV24>,
+     &Converter<&Tervolin::converter444To422>, &Converter<&Tervolin::converter422To444>},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendI444>,
+     &Converter<&Tervolin::converter444To422>, &Converter<&Tervolin::converter422To444>},
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYV24>,
+     &Converter<&Tervolin::converter444To420>, &Converter<&Tervolin::converter420To444>},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendI444>,
+     &Converter<&Tervolin::converter444To420>, &Converter<&Tervolin::converter420To444>},
+    {TERVOLIN_YV24, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendYV24>,
+     &Converter<&Tervolin::converter444To400>, &Converter<&Tervolin::converter400To444>},
+    {TERVOLIN_I444, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendI444>,
+     &Converter<&Tervolin::converter444To400>, &Converter<&Tervolin::converter400To444>},
+    {TERVOLIN_YV12, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendYV12>,
+     &Converter<&Tervolin::converter420To400>, &Converter<&Tervolin::converter400To420>},
+    {TERVOLIN_I420, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendI420>,
+     &Converter<&Tervolin::converter420To400>, &Converter<&Tervolin::converter400To420>},
+    // Packed 4:2:2: split into 4:2:2 planes, resampled to 4:2:0, or luma only.
+    {TERVOLIN_YUY2, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendYUY2>, nullptr, nullptr},
+    {TERVOLIN_UYVY, TERVOLIN_COMP_YUV422, &Frontend<&Tervolin::frontendUYVY>, nullptr, nullptr},
+    {TERVOLIN_YUY2, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendYUY2>,
+     &Converter<&Tervolin::converter422To420>, &Converter<&Tervolin::converter420To422>},
+    {TERVOLIN_UYVY, TERVOLIN_COMP_YUV420, &Frontend<&Tervolin::frontendUYVY>,
+     &Converter<&Tervolin::converter422To420>, &Converter<&Tervolin::converter420To422>},
+    {TERVOLIN_YUY2, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendYUY2Luma>, nullptr, nullptr},
+    {TERVOLIN_UYVY, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendUYVYLuma>, nullptr, nullptr},
     // 3-byte packed: RGB decorrelated or converted to YUV, packed YUV split.
     {TERVOLIN_RGB, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendRGB>, nullptr, nullptr},
     {TERVOLIN_BGR, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendBGR>, nullptr, nullptr},
@@ -49,8 +81,7 @@ constexpr RoutePair kRoutePairs[] = {
      nullptr},
     {TERVOLIN_BGR, TERVOLIN_COMP_YUV400, &MatrixFrontend<&Tervolin::frontendBGRToLuma>, nullptr,
      nullptr},
-    {TERVOLIN_V308, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendV308Luma>, nullptr,
-     nullptr},
+    {TERVOLIN_V308, TERVOLIN_COMP_YUV400, &Frontend<&Tervolin::frontendV308Luma>, nullptr, nullptr},
     // 4-byte packed, lossless: RGB decorrelated, packed YUV split; alpha is a
     // fourth plane, a fourth byte without alpha is dropped.
     {TERVOLIN_BGRX, TERVOLIN_COMP_RGB, &Frontend<&Tervolin::frontendBGRX>, nullptr, nullptr},

@@ -8,17 +8,19 @@
 // that is no code, or a stream that ends before the block's samples, is found
 // only while decoding. Such a frame fails as corrupt, and the caller's planes
 // may then hold partly decoded rows.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
 
 #include "engine/debug_log.h"
-#include "engine/format/frame_reader.h"
 #include "engine/entropy/huff_coder.h"
-#include "engine/profile_timing.h"
-#include "engine/threading/slice_jobs.h"
+#include "engine/entropy/huff_decode_group.h"
+#include "engine/format/frame_reader.h"
 #include "engine/format/stream_header.h"
+#include "engine/profile_timing.h"
 #include "engine/tervolin_engine.h"
+#include "engine/threading/slice_jobs.h"
 #include "imgproc/img_proc_converter.h"
 
 namespace {
@@ -111,43 +113,164 @@ bool Tervolin::LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly
     return built;
 }
 
+namespace {
+
+// Slices per work item of a decompression. The interleaved decoder takes a
+// slice's blocks as one group, where a lane whose block ends early (chroma
+// beside luma) finds no next block; several slices per group keep the lanes
+// busy, as long as every thread still gets several items.
+constexpr int32_t kMaxSlicesPerItem = 3;
+
+int32_t SlicesPerItem(int32_t slices, int32_t threads, bool interleaved) {
+    constexpr int32_t kMinItemsPerThread = 4;
+    if (!interleaved || threads <= 0) return 1;
+    return std::clamp(slices / (kMinItemsPerThread * threads), 1, kMaxSlicesPerItem);
+}
+
+// Predictor ids that reconstruct alike: every id but left and gradient is
+// median.
+int32_t PredictorRule(int32_t predictor) {
+    return predictor == kPredictLeft || predictor == kPredictGradient ? predictor : kPredictMedian;
+}
+
+}  // namespace
+
 bool Tervolin::DecompressBlocks(CompressInfo& info) {
     ImgProcConverter* converter = info.route.converter;
     const SliceJobList jobs = FrameJobs(kSliceDecode, kSliceJoin, converter, *info.header);
     const WorkBuffer& decoded = converter ? converterBuffer : frontendBuffer;
     const int32_t planes = info.route.backend->NumPlanes();
     const int32_t slices = static_cast<int32_t>(blocks.size() / static_cast<size_t>(planes));
-    // A corrupt block stops its slice and every later stage, which would
-    // only spread its rows.
-    return RunSliceStages(workers, jobs, slices, [&](const SliceJob& job, int s, int thread) {
+    const int32_t perItem = SlicesPerItem(slices, workers.GetThreadCount(), interleavedDecode);
+    const int32_t items = (slices + perItem - 1) / perItem;
+    // A corrupt block stops every later stage, which would only spread its
+    // rows.
+    return RunSliceStages(workers, jobs, items, [&](const SliceJob& job, int item, int thread) {
+        const int32_t first = item * perItem;
+        const int32_t end = std::min(slices, first + perItem);
         switch (job.kind) {
             case kSliceDecode:
-                for (int32_t p = 0; p < planes; ++p) {
-                    bool intact;
-                    {
-                        ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
-                        intact = DecodeBlock(info, p, s, decoded);
-                    }
-                    if (!intact) return false;
-                    ScopedTiming timing(profileSections[kProfileUnpredict], thread);
-                    UnpredictBlock(info, p, s, decoded);
+                if (!DecodeSlices(info, first, end - first, decoded, thread)) return false;
+                break;
+            case kSliceConvert:
+                for (int32_t s = first; s < end; ++s) {
+                    ScopedTiming timing(profileSections[kProfileConvert], thread);
+                    ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
                 }
                 break;
-            case kSliceConvert: {
-                ScopedTiming timing(profileSections[kProfileConvert], thread);
-                ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
+            case kSliceJoin:
+                for (int32_t s = first; s < end; ++s) {
+                    ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
+                    SplitJoinSlice(info, s);
+                }
                 break;
-            }
-            case kSliceJoin: {
-                ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
-                SplitJoinSlice(info, s);
-                break;
-            }
             default:
                 break;
         }
         return true;
     });
+}
+
+bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
+                            const WorkBuffer& decoded, int thread) {
+    // A corrupt block is left as decoded, not reconstructed; the other
+    // blocks are decoded and reconstructed all the same, so that both paths
+    // leave the same planes behind on a corrupt frame too.
+    const int32_t planes = info.route.backend->NumPlanes();
+    const int32_t slices = static_cast<int32_t>(blocks.size()) / planes;
+    if (!interleavedDecode) {
+        bool intact = true;
+        for (int32_t s = firstSlice; s < firstSlice + sliceCount; ++s) {
+            for (int32_t p = 0; p < planes; ++p) {
+                bool blockIntact;
+                {
+                    ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
+                    blockIntact = DecodeBlock(info, p, s, decoded);
+                }
+                intact = intact && blockIntact;
+                if (!blockIntact) continue;
+                ScopedTiming timing(profileSections[kProfileUnpredict], thread);
+                UnpredictBlock(info, p, s, decoded);
+            }
+        }
+        return intact;
+    }
+
+    // Coded blocks go to the group decoder, slice by slice and plane by
+    // plane, which hands each back as soon as it is decoded, to be
+    // reconstructed while its rows are in the cache. Raw blocks need no
+    // decoding; blocks beyond the group's room (which no back end reaches)
+    // go through the single-stream decoder. Blocks alike are reconstructed
+    // in pairs.
+    constexpr int kMaxBlocks = 4 * kMaxSlicesPerItem;  // back ends have up to 4 planes
+    struct Group {
+        Tervolin* engine;
+        CompressInfo* info;
+        const WorkBuffer* decoded;
+        int thread;
+        BlockDecode jobs[kMaxBlocks];
+        int32_t blockIndex[kMaxBlocks];
+        int32_t waiting;  // a decoded block held back for a partner, or -1
+
+        // Reconstructs block `index`, with the waiting one when they are
+        // alike; -1 reconstructs the waiting block alone.
+        void Reconstruct(int32_t index) {
+            ScopedTiming timing(engine->profileSections[kProfileUnpredict], thread);
+            if (waiting >= 0 && index >= 0 && engine->CanUnpredictTogether(*info, waiting, index)) {
+                engine->UnpredictBlockPair(*info, waiting, index, *decoded);
+                waiting = -1;
+                return;
+            }
+            if (waiting >= 0) engine->UnpredictBlockPair(*info, waiting, -1, *decoded);
+            waiting = index;
+        }
+    } group{this, &info, &decoded, thread, {}, {}, -1};
+    size_t count = 0;
+    bool intact = true;
+    for (int32_t s = firstSlice; s < firstSlice + sliceCount; ++s) {
+        for (int32_t p = 0; p < planes; ++p) {
+            const int32_t index = p * slices + s;
+            const BlockState& block = blocks[static_cast<size_t>(index)];
+            if (!frame_reader::HasSamples(block)) continue;
+            if ((block.flags & frame_reader::kBlockRaw) || count == kMaxBlocks) {
+                if (DecodeBlock(info, p, s, decoded)) {
+                    group.Reconstruct(index);
+                } else {
+                    intact = false;
+                }
+                continue;
+            }
+            const PlaneInfo& target = decoded.planes[p];
+            const uint32_t rowBytes =
+                static_cast<uint32_t>(block.width) * info.route.backend->BytesPerSample();
+            const bool contiguous = static_cast<int64_t>(target.pitch) == rowBytes;
+            BlockDecode& job = group.jobs[count];
+            // The frame check has made sure every coded block has a coder
+            // that decodes this stream; the engine's coders of 8-bit samples
+            // are all HuffCoder8.
+            job.coder =
+                dynamic_cast<const HuffCoder8*>(coders[static_cast<size_t>(block.coder)].get());
+            job.stream = block.compressedData + 2;
+            job.streamSize = block.compressedSize - 2;
+            job.firstRow = target.data + static_cast<intptr_t>(block.firstRow) * target.pitch;
+            job.pitch = target.pitch;
+            job.rowBytes = contiguous ? rowBytes * static_cast<uint32_t>(block.rows) : rowBytes;
+            job.rowCount = contiguous ? 1 : static_cast<uint32_t>(block.rows);
+            group.blockIndex[count++] = index;
+        }
+    }
+    const BlockDoneCallback reconstruct = [](void* context, BlockDecode& done) {
+        Group& g = *static_cast<Group*>(context);
+        if (!done.corrupt) g.Reconstruct(g.blockIndex[&done - g.jobs]);
+    };
+    {
+        ScopedTiming timing(profileSections[kProfileHuffDecode], thread);
+        DecodeBlockGroup<kDecodeLanes>(group.jobs, count, reconstruct, &group);
+    }
+    group.Reconstruct(-1);
+    for (size_t i = 0; i < count; ++i)
+        intact = intact && !group.jobs[i].corrupt;
+    return intact;
 }
 
 bool Tervolin::DecodeBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {
@@ -185,22 +308,43 @@ bool Tervolin::DecodeBlock(CompressInfo& info, int plane, int slice, const WorkB
     return !reader.corrupt;
 }
 
+bool Tervolin::CanUnpredictTogether(const CompressInfo& info, int blockA, int blockB) const {
+    if (stream_header::IsInterlaced(*info.header)) return false;
+    const BlockState& a = blocks[static_cast<size_t>(blockA)];
+    const BlockState& b = blocks[static_cast<size_t>(blockB)];
+    return frame_reader::HasSamples(a) && a.width == b.width && a.rows == b.rows &&
+           PredictorRule(a.predictor) == PredictorRule(b.predictor);
+}
+
 void Tervolin::UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded) {
+    const int32_t slices = static_cast<int32_t>(blocks.size()) / info.route.backend->NumPlanes();
+    UnpredictBlockPair(info, plane * slices + slice, -1, decoded);
+}
+
+void Tervolin::UnpredictBlockPair(CompressInfo& info, int blockA, int blockB,
+                                  const WorkBuffer& decoded) {
     const ImgProcBackend& backend = *info.route.backend;
-    const int32_t slices = static_cast<int32_t>(blocks.size()) / backend.NumPlanes();
-    const BlockState& block = blocks[static_cast<size_t>(plane) * slices + slice];
-    if (!frame_reader::HasSamples(block)) return;
-    const PlaneInfo& target = decoded.planes[plane];
-    const PlaneRef rows{target.data + static_cast<intptr_t>(block.firstRow) * target.pitch,
+    const auto rowsOf = [&](const BlockState& block) {
+        const PlaneInfo& target = decoded.planes[block.plane];
+        return PlaneRef{target.data + static_cast<intptr_t>(block.firstRow) * target.pitch,
                         target.pitch};
-    if (!stream_header::IsInterlaced(*info.header)) {
+    };
+    const BlockState& block = blocks[static_cast<size_t>(blockA)];
+    if (!frame_reader::HasSamples(block)) return;
+    const PlaneRef rows = rowsOf(block);
+    if (stream_header::IsInterlaced(*info.header)) {
+        // Each field is a block of its own; an odd last row belongs to
+        // neither. The two fields are alike and go side by side.
+        const int32_t fieldRows = block.rows / 2;
+        if (fieldRows == 0) return;
+        backend.UnpredictPair({rows.data, 2 * rows.pitch}, {rows.data + rows.pitch, 2 * rows.pitch},
+                              block.width, fieldRows, block.predictor);
+        return;
+    }
+    if (blockB < 0) {
         backend.Unpredict(rows, block.width, block.rows, block.predictor);
         return;
     }
-    // Each field is a block of its own; an odd last row belongs to neither.
-    const int32_t fieldRows = block.rows / 2;
-    if (fieldRows == 0) return;
-    backend.Unpredict({rows.data, 2 * rows.pitch}, block.width, fieldRows, block.predictor);
-    backend.Unpredict({rows.data + rows.pitch, 2 * rows.pitch}, block.width, fieldRows,
-                      block.predictor);
+    backend.UnpredictPair(rows, rowsOf(blocks[static_cast<size_t>(blockB)]), block.width,
+                          block.rows, block.predictor);
 }

@@ -18,8 +18,11 @@
 #include "engine/format/frame_reader.h"
 #include "engine/id_map.h"
 #include "engine/threading/worker_pool.h"
+#include "imgproc/converters/chroma_converters.h"
+#include "imgproc/converters/grey_converters.h"
 #include "imgproc/frontends/frontend24.h"
 #include "imgproc/frontends/frontend32.h"
+#include "imgproc/frontends/frontend_packed422.h"
 #include "imgproc/frontends/frontend_planar.h"
 #include "imgproc/frontends/matrix_frontends.h"
 
@@ -195,6 +198,10 @@ public:
     // Runs the slices of a checked frame: decode and reconstruct, convert,
     // join. False when a block's bit stream turned out corrupt.
     bool DecompressBlocks(CompressInfo& info);
+    // Decodes and reconstructs every block of `sliceCount` slices from
+    // `firstSlice` on. False when a block's bit stream turned out corrupt.
+    bool DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount, const WorkBuffer& decoded,
+                      int thread);
     // Fills the block's rows of the decoded planes with its residuals or raw
     // samples. False when its bit stream holds a pattern that is no code or
     // ends before the block's samples.
@@ -202,12 +209,25 @@ public:
     // Reconstructs the block's rows in place (each field on its own when the
     // stream is interlaced).
     void UnpredictBlock(CompressInfo& info, int plane, int slice, const WorkBuffer& decoded);
+    // The same for block `blockA` (an index into `blocks`) and, side by side
+    // with it, block `blockB` when that is not -1: the two must be alike
+    // (CanUnpredictTogether).
+    void UnpredictBlockPair(CompressInfo& info, int blockA, int blockB, const WorkBuffer& decoded);
+    // Whether two blocks reconstruct side by side: the same size and
+    // predictor rule, in a progressive stream.
+    bool CanUnpredictTogether(const CompressInfo& info, int blockA, int blockB) const;
     // Builds coder `index` from one length per symbol and records whether it
     // now decodes this stream's code. coderDecodable must cover the index.
     bool LoadCoderTable(int index, const int32_t* lengths, bool encodeOnly);
     // Builds the coders of the frame's code-length tables on the worker pool.
     // False when any coder refused its table.
     bool LoadFrameCoderTables();
+    // Whether the coded blocks of a slice are decoded together, their bit
+    // streams interleaved; else one after the other through the
+    // single-stream decoder. Both give the same planes and results; the
+    // single-stream path is the reference that tests and benchmarks compare
+    // the interleaved one with.
+    bool interleavedDecode = true;
     // Per coder: holds a decode table of the current stream. A coder that was
     // never built for it, or refused its lengths, keeps whatever tables it
     // had, which must never decode this stream's blocks.
@@ -245,6 +265,20 @@ public:
     ImgProcFrontend_YV12 frontendYV12;
     ImgProcFrontend_I420 frontendI420;
     ImgProcFrontend_Y8 frontendY8;
+    ImgProcFrontend_YUY2 frontendYUY2;
+    ImgProcFrontend_UYVY frontendUYVY;
+    ImgProcFrontend_YUY2_Luma frontendYUY2Luma;
+    ImgProcFrontend_UYVY_Luma frontendUYVYLuma;
+    ImgProcConverter8_444_to_422 converter444To422;
+    ImgProcConverter8_444_to_420 converter444To420;
+    ImgProcConverter8_422_to_420 converter422To420;
+    ImgProcConverter8_422_to_444 converter422To444;
+    ImgProcConverter8_420_to_444 converter420To444;
+    ImgProcConverter8_420_to_422 converter420To422;
+    ImgProcConverter8_400_to_444 converter400To444;
+    ImgProcConverter8_400_to_420 converter400To420;
+    ImgProcConverter8_444_to_400 converter444To400;
+    ImgProcConverter8_420_to_400 converter420To400;
 
     // The format pairs the route table is built from: every pair the engine
     // serves, or a reduced set that a test installs.

@@ -21,13 +21,17 @@ struct PlaneGeometry {
     int32_t unit = 1;  // required alignment of pointers and pitches
 };
 
-// Bytes of one pixel of a packed format; 0 for planar formats.
+// Bytes of one pixel of a packed format (on average for 4:2:2); 0 for planar
+// formats.
 inline int32_t PackedPixelBytes(int32_t format) {
     switch (format) {
         case TERVOLIN_RGB:
         case TERVOLIN_BGR:
         case TERVOLIN_V308:
             return 3;
+        case TERVOLIN_YUY2:
+        case TERVOLIN_UYVY:
+            return 2;
         case TERVOLIN_BGRX:
         case TERVOLIN_XRGB:
         case TERVOLIN_RGBX:
@@ -82,10 +86,12 @@ inline int32_t FillerByte(int32_t format) {
 }
 
 struct CallerFrame {
-    // Pitch: the row rounded up to the format's unit, plus `extraPitch`;
-    // plane 0 starts `offset` bytes past the guard. Both must be multiples of
-    // the unit for the frame to be valid. With `mirrored`, the picture's
-    // rows are stored bottom-up.
+    // Pitch: the row rounded up to the format's unit, plus `extraPitch`
+    // bytes; plane 0 starts `offset` bytes past a 64-byte boundary (0..63).
+    // Both must be multiples of the unit for the frame to be valid. With
+    // `mirrored`, the picture's rows are stored bottom-up. A UYVY frame holds
+    // the picture of the YUY2 frame of the same seed: each byte changes places
+    // with its neighbour.
     CallerFrame(int32_t format, int32_t width, int32_t height, int32_t extraPitch, int32_t offset,
                 uint32_t seed, bool mirrored = false)
         : geometry(FormatGeometry(format, width, height)) {
@@ -98,17 +104,20 @@ struct CallerFrame {
             planes.plane[p].size = (geometry.rows[p] - 1) * planes.plane[p].pitch + rowBytes;
             total += static_cast<size_t>(planes.plane[p].size) + kGuard;
         }
-        bytes.assign(total + kGuard + static_cast<size_t>(offset), kGuardByte);
-        size_t at = kGuard + static_cast<size_t>(offset);
+        bytes.assign(total + kGuard + 64, kGuardByte);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(bytes.data()) + kGuard;
+        size_t at = kGuard + (static_cast<uintptr_t>(offset) - start % 64 + 64) % 64;
         // Smooth content with noise, so both coded and raw blocks occur.
         const uint32_t amplitude = seed % 5 == 0 ? 256 : 4;
+        const int32_t swapped = format == TERVOLIN_UYVY ? 1 : 0;
         for (int32_t p = 0; p < geometry.count; ++p) {
             planes.plane[p].data = bytes.data() + at;
             for (int32_t y = 0; y < geometry.rows[p]; ++y) {
                 const int32_t row = mirrored ? geometry.rows[p] - 1 - y : y;
                 for (int32_t x = 0; x < geometry.rowBytes[p]; ++x) {
-                    Row(p, y)[x] = static_cast<uint8_t>((x * 3 + row * 5 + p * 40) / 2 +
-                                                        Noise(seed, x, row, p) % amplitude);
+                    const int32_t i = x ^ swapped;
+                    Row(p, y)[x] = static_cast<uint8_t>((i * 3 + row * 5 + p * 40) / 2 +
+                                                        Noise(seed, i, row, p) % amplitude);
                 }
             }
             at += static_cast<size_t>(planes.plane[p].size) + kGuard;

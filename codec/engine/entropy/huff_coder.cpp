@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__GNUC__)
-#define TERVOLIN_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define TERVOLIN_ALWAYS_INLINE inline
-#endif
+#include "engine/entropy/huff_decode_step.h"
 
 #define HUFF_CODER_TEMPLATE                                                                \
     template <typename Symbol, typename Code, unsigned SymbolBits, unsigned MaxCodeLength, \
@@ -55,7 +51,7 @@ bool HUFF_CODER::InitFromCodeLengths(int count, const int32_t* lengths, bool enc
     if (!AssignCanonicalCodes(kSymbols, lengths, MaxCodeLength, newCodes)) return false;
     codes.assign(newCodes, newCodes + kSymbols);
     pairCodesReady = false;
-    lookup.clear();
+    decodeReady = false;
     if (encodeOnly) {
         if (usePairTable) BuildPairCodes();
     } else {
@@ -99,19 +95,21 @@ void HUFF_CODER::BuildDecodeLookup() {
     // within the pattern, or at bits that begin no code. Bits after the
     // consumed ones are looked up with zeros appended, which finds the same
     // code whenever that code ends within the pattern.
-    lookup.resize(kPatterns);
+    if (!tables) tables = std::make_unique<Tables>();
     for (uint32_t pattern = 0; pattern < kPatterns; ++pattern) {
-        DecodeLookupEntry entry = {};
-        uint32_t used = 0;
-        while (entry.count < 4) {
+        uint8_t symbols[4] = {};
+        uint32_t count = 0, used = 0;
+        while (count < 4) {
             const FirstCode code = first[(pattern << used) & kMask];
             if (code.length == 0 || used + code.length > LookupBits) break;
-            entry.symbols[entry.count++] = code.symbol;
+            symbols[count++] = code.symbol;
             used += code.length;
         }
-        entry.bits = static_cast<uint16_t>(used);
-        lookup[pattern] = entry;
+        tables->steps[pattern] =
+            DecodeStepEntry{static_cast<uint8_t>(used), static_cast<uint8_t>(count)};
+        std::memcpy(tables->symbols[pattern], symbols, 4);
     }
+    decodeReady = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -160,43 +158,10 @@ void HUFF_CODER::StoreRawBytes(BitWriter& w, const uint8_t* src, uint32_t count)
 
 // ---------------------------------------------------------------------------
 // Decoding
-//
-// The decoder keeps the next stream bits left-aligned in a 64-bit word and
-// consumes them with three table lookups per step. The word for the next step
-// is loaded before the third lookup of this one, from the position after the
-// second, and is shifted into place once the third lookup's length is known:
-// the load is off the chain of dependent lookups.
-
-namespace {
-
-// One step of three lookups. On entry `bits` holds at least 45 valid bits
-// from `position`; on exit again. `load(i)` returns the 8 stream bytes from
-// byte i as a big-endian word.
-template <unsigned LookupBits, typename Load>
-TERVOLIN_ALWAYS_INLINE void DecodeStep(const DecodeLookupEntry* table, uint64_t& bits,
-                                       uint64_t& position, uint8_t*& out, Load load) {
-    auto lookupOne = [&]() {
-        const DecodeLookupEntry& e = table[bits >> (64 - LookupBits)];
-        std::memcpy(out, e.symbols, 4);
-        out += e.count;
-        position += e.bits;
-        return e.bits;
-    };
-    const uint32_t firstBits = lookupOne();
-    bits <<= firstBits;
-    const uint32_t secondBits = lookupOne();
-    bits <<= secondBits;
-    const uint64_t next = load(position >> 3);
-    const uint32_t offset = static_cast<uint32_t>(position & 7);
-    const uint32_t thirdBits = lookupOne();
-    bits = next << (offset + thirdBits);  // at most 7 + 12: 45 valid bits remain
-}
-
-}  // namespace
 
 HUFF_CODER_TEMPLATE
 uint32_t HUFF_CODER::DecodeRun(BitReader& r, uint8_t* out, uint32_t target) const {
-    const DecodeLookupEntry* table = lookup.data();
+    const Tables& table = *tables;
     const uint64_t size = static_cast<uint64_t>(r.end - r.start);
     const uint8_t* const data = r.start;
     uint8_t* const first = out;
@@ -205,13 +170,12 @@ uint32_t HUFF_CODER::DecodeRun(BitReader& r, uint8_t* out, uint32_t target) cons
     uint64_t bits = LoadStreamWord(r, position >> 3) << (position & 7);
     while (out < goal) {
         const uint8_t* const stepStart = out;
-        // A step loads 8 bytes from at most 3 bytes after its start.
-        if ((position >> 3) + 11 <= size) {
-            DecodeStep<LookupBits>(table, bits, position, out,
-                                   [data](uint64_t i) { return LoadBigEndian64(data + i); });
+        if ((position >> 3) + huff_decode::kStepReadBytes <= size) {
+            huff_decode::DecodeStep(table, bits, position, out,
+                                    [data](uint64_t i) { return LoadBigEndian64(data + i); });
         } else {
-            DecodeStep<LookupBits>(table, bits, position, out,
-                                   [&r](uint64_t i) { return LoadStreamWord(r, i); });
+            huff_decode::DecodeStep(table, bits, position, out,
+                                    [&r](uint64_t i) { return LoadStreamWord(r, i); });
         }
         // Without progress the stream sits on bits that begin no code.
         if (out == stepStart) {
@@ -237,7 +201,7 @@ void HUFF_CODER::CheckOverrun(BitReader& r) const {
 HUFF_CODER_TEMPLATE
 void HUFF_CODER::DecodeSymbols(BitReader& r, uint8_t* out, uint32_t count) const {
     if (count == 0) return;
-    if (r.corrupt || lookup.empty()) {
+    if (r.corrupt || !decodeReady) {
         r.corrupt = true;
         std::memset(out, 0, count);
         return;

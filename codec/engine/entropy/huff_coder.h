@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/entropy/bit_io.h"
@@ -27,14 +28,21 @@ struct PairCodeEntry {
     uint32_t length;
 };
 
-// What the next 12 stream bits begin with: the longest run of up to four whole
-// codes, their symbols (the first in symbols[0]) and total length. count 0
-// marks a pattern that begins with no code, which only an incomplete code
-// has.
-struct DecodeLookupEntry {
-    uint8_t symbols[4];
-    uint16_t bits;
-    uint16_t count;
+// What the next LookupBits stream bits (first bit most significant) begin
+// with: the longest run of up to four whole codes. A decoder's dependent
+// chain (look up, shift the bit buffer, look up again) reads only `steps`,
+// two bytes per pattern, so the chain arrays of several lanes stay in L1; the
+// symbols, needed only for the output, live in an array of their own.
+struct DecodeStepEntry {
+    uint8_t bits;   // total length of the run's codes
+    uint8_t count;  // codes in the run; 0 for bits that begin no code (an incomplete code)
+};
+
+template <unsigned LookupBits>
+struct DecodeTables {
+    static constexpr uint32_t kPatterns = 1u << LookupBits;
+    DecodeStepEntry steps[kPatterns];
+    uint8_t symbols[kPatterns][4];  // the run's symbols, the first in [0]; zero past count
 };
 
 class HuffCoder {
@@ -132,9 +140,10 @@ public:
     void LoadRawBytes(BitReader& reader, uint8_t* dst, uint32_t count) const override;
     bool InitFromCodeLengths(int symbolCount, const int32_t* lengths, bool encodeOnly) override;
 
-    // Entry i describes the stream bits i (LookupBits wide, first bit most
-    // significant); empty unless the current code was built for decoding.
-    const std::vector<DecodeLookupEntry>& Lookup() const { return lookup; }
+    using Tables = DecodeTables<LookupBits>;
+    // The decode tables of the current code; null unless it was built for
+    // decoding.
+    const Tables* DecodeTablesOrNull() const { return decodeReady ? tables.get() : nullptr; }
 
 protected:
     explicit HuffCoderT(bool usePairTable)
@@ -151,7 +160,8 @@ private:
     // bits than the stream has.
     void CheckOverrun(BitReader& reader) const;
 
-    std::vector<DecodeLookupEntry> lookup;
+    std::unique_ptr<Tables> tables;  // kept from frame to frame
+    bool decodeReady = false;        // `tables` belongs to the current code
     CodeLengthWorkspace lengthWorkspace;
 };
 

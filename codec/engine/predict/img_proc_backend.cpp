@@ -24,3 +24,9 @@ void TImgProcBackendBase<unsigned char, 8>::Unpredict(PlaneRef plane, int32_t wi
                                                       int32_t predictor) const {
     backend8::UnpredictAvx2(plane, width, rows, predictor);
 }
+
+void TImgProcBackendBase<unsigned char, 8>::UnpredictPair(PlaneRef first, PlaneRef second,
+                                                          int32_t width, int32_t rows,
+                                                          int32_t predictor) const {
+    backend8::UnpredictPairAvx2(first, second, width, rows, predictor);
+}

@@ -55,6 +55,11 @@ public:
     // Replaces residuals by the samples they were predicted from.
     virtual void Unpredict(PlaneRef plane, int32_t width, int32_t rows,
                            int32_t predictor) const = 0;
+    // The same for two blocks of one size and predictor whose rows do not
+    // overlap (two planes of a slice, or the two fields of a block), faster
+    // than one after the other.
+    virtual void UnpredictPair(PlaneRef first, PlaneRef second, int32_t width, int32_t rows,
+                               int32_t predictor) const = 0;
 };
 
 template <typename Sample, int Bits>
@@ -73,6 +78,8 @@ public:
     void PredictInPlace(PlaneRef plane, int32_t width, int32_t rows,
                         int32_t predictor) const override;
     void Unpredict(PlaneRef plane, int32_t width, int32_t rows, int32_t predictor) const override;
+    void UnpredictPair(PlaneRef first, PlaneRef second, int32_t width, int32_t rows,
+                       int32_t predictor) const override;
 };
 
 // A plane layout: P planes, planes after the first subsampled by XS

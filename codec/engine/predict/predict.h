@@ -66,6 +66,11 @@ void PredictAvx2(PlaneRef source, PlaneRef residuals, int32_t width, int32_t row
                  int32_t predictor);
 PredictScores CalcPredictScoresAvx2(PlaneRef plane, int32_t width, int32_t rows);
 void UnpredictAvx2(PlaneRef plane, int32_t width, int32_t rows, int32_t predictor);
+// Two blocks of one size and predictor, rows of neither inside the other's:
+// the samples of two UnpredictAvx2 calls. Median blocks run their wavefronts
+// side by side, so that the two dependency chains overlap.
+void UnpredictPairAvx2(PlaneRef first, PlaneRef second, int32_t width, int32_t rows,
+                       int32_t predictor);
 
 // The median wavefront behind UnpredictAvx2. Rows 1 .. rows - 1 of a median
 // block go in groups of up to kMaxWavefrontRows rows: one 16-byte vector

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <exception>
 
+#include "engine/threading/processor_count.h"
+
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
 #define TERVOLIN_CPU_RELAX() _mm_pause()
@@ -45,7 +47,7 @@ int ClampThreads(int n) {
 }  // namespace
 
 int WorkerPool::ProcessorCount() {
-    return ClampThreads(static_cast<int>(std::thread::hardware_concurrency()));
+    return ClampThreads(threading::UsableProcessorCount());
 }
 
 WorkerPool::WorkerPool() : threadCount(ProcessorCount()) {}

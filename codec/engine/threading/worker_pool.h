@@ -68,7 +68,8 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // n <= 0 stands for the processor count; the value is clamped to 1..64.
+    // n <= 0 stands for the processor count (ProcessorCount); the value is
+    // clamped to 1..64.
     // Takes effect at the next EnsureThreads or Run.
     void SetThreadCount(int n);
     int GetThreadCount() const { return threadCount; }
@@ -88,6 +89,8 @@ public:
     // created.
     int RunningWorkers() const { return static_cast<int>(workerThreads.size()); }
 
+    // The processors the process may run on (its affinity mask), clamped to
+    // 1..64: the default thread count.
     static int ProcessorCount();
 
 protected:

@@ -52,11 +52,9 @@ using PlanesToPackedFn = void (*)(uint8_t* packed, int32_t count, const uint8_t*
 // fence, so that the kernels' non-temporal stores are ordered before whatever
 // the caller does next.
 void PackedToPlanesRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PackedToPlanesFn pixels,
-                        PackedToPlanesFn kernel);
+                        const PlaneRef planes[4], PackedToPlanesFn pixels, PackedToPlanesFn kernel);
 void PlanesToPackedRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PlanesToPackedFn pixels,
-                        PlanesToPackedFn kernel);
+                        const PlaneRef planes[4], PlanesToPackedFn pixels, PlanesToPackedFn kernel);
 
 }  // namespace packed24
 
@@ -66,9 +64,9 @@ class TImgProcFrontend24 final : public ImgProcFrontend {
     static_assert(Policy::kBytes == 3, "3-byte pixels");
 
 public:
-    TImgProcFrontend24() : ImgProcFrontend(N == 3 ? static_cast<const ImgProcBackend&>(backend444_)
-                                                  : backend400_,
-                                           backend444_) {}
+    TImgProcFrontend24()
+        : ImgProcFrontend(N == 3 ? static_cast<const ImgProcBackend&>(backend444_) : backend400_,
+                          backend444_) {}
 
     int32_t NumImagePlanes() const override { return 1; }
     int32_t PitchGranularity(int32_t) const override { return 4; }

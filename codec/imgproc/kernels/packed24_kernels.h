@@ -90,7 +90,7 @@ namespace avx2 {
 
 // A byte shuffle for both 128-bit lanes (vpshufb works per lane); -128
 // yields a zero byte.
-struct alignas(32) LaneShuffle {
+struct LaneShuffle {
     int8_t bytes[32];
 };
 
@@ -121,27 +121,85 @@ constexpr LaneShuffle ScatterShuffle(unsigned offset, int block) {
     return s;
 }
 
+// Gathers, for pixels 4q .. 4q + 3 of a group, the components at byte
+// `first` and byte `second` of each pixel into 32-bit lanes as the 16-bit
+// pair (first, second), from 16-byte block `block`; a `second` of 3 leaves
+// the pair's second word 0.
+constexpr LaneShuffle PairShuffle(unsigned first, unsigned second, int quad, int block) {
+    LaneShuffle s{};
+    for (int t = 0; t < 16; ++t) {
+        const int pixel = 4 * quad + t / 4;
+        const int word = t % 4;
+        const unsigned offset = word == 0 ? first : word == 2 ? second : 3;
+        const int source = 3 * pixel + static_cast<int>(offset);
+        const int8_t index =
+            static_cast<int8_t>(offset < 3 && source / 16 == block ? source % 16 : -128);
+        s.bytes[t] = index;
+        s.bytes[t + 16] = index;
+    }
+    return s;
+}
+
+// A table of shuffles: [component or quad][block].
+template <int Rows>
+struct ShuffleTable {
+    LaneShuffle at[Rows][3];
+};
+
+// One shuffle per component (by its byte offset) and block.
+constexpr ShuffleTable<3> ComponentTable(LaneShuffle (*shuffle)(unsigned offset, int block),
+                                         const unsigned (&offsets)[3]) {
+    ShuffleTable<3> table{};
+    for (int k = 0; k < 3; ++k)
+        for (int b = 0; b < 3; ++b)
+            table.at[k][b] = shuffle(offsets[k], b);
+    return table;
+}
+
+constexpr ShuffleTable<4> PairTable(unsigned first, unsigned second) {
+    ShuffleTable<4> table{};
+    for (int q = 0; q < 4; ++q)
+        for (int b = 0; b < 3; ++b)
+            table.at[q][b] = PairShuffle(first, second, q, b);
+    return table;
+}
+
 template <typename Policy>
 struct Shuffles {
-    // [component][block]
-    static constexpr LaneShuffle kGather[3][3] = {
-        {GatherShuffle(Policy::kOffset[0], 0), GatherShuffle(Policy::kOffset[0], 1),
-         GatherShuffle(Policy::kOffset[0], 2)},
-        {GatherShuffle(Policy::kOffset[1], 0), GatherShuffle(Policy::kOffset[1], 1),
-         GatherShuffle(Policy::kOffset[1], 2)},
-        {GatherShuffle(Policy::kOffset[2], 0), GatherShuffle(Policy::kOffset[2], 1),
-         GatherShuffle(Policy::kOffset[2], 2)}};
-    static constexpr LaneShuffle kScatter[3][3] = {
-        {ScatterShuffle(Policy::kOffset[0], 0), ScatterShuffle(Policy::kOffset[0], 1),
-         ScatterShuffle(Policy::kOffset[0], 2)},
-        {ScatterShuffle(Policy::kOffset[1], 0), ScatterShuffle(Policy::kOffset[1], 1),
-         ScatterShuffle(Policy::kOffset[1], 2)},
-        {ScatterShuffle(Policy::kOffset[2], 0), ScatterShuffle(Policy::kOffset[2], 1),
-         ScatterShuffle(Policy::kOffset[2], 2)}};
+    static constexpr ShuffleTable<3> kGather = ComponentTable(GatherShuffle, Policy::kOffset);
+    static constexpr ShuffleTable<3> kScatter = ComponentTable(ScatterShuffle, Policy::kOffset);
+    // (R, G) pairs, and B alone (its pair is completed to (B, 1) by the
+    // caller).
+    static constexpr ShuffleTable<4> kFirstPairs =
+        PairTable(Policy::kOffset[0], Policy::kOffset[1]);
+    static constexpr ShuffleTable<4> kThirdAlone = PairTable(Policy::kOffset[2], 3);
 };
 
 inline __m256i Shuffle(__m256i v, const LaneShuffle& s) {
-    return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(s.bytes)));
+    return _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.bytes)));
+}
+
+// Components 0..2 of a lane's 16 pixels from the group's three blocks.
+template <typename Policy>
+void GatherComponents(const __m256i blocks[3], __m256i c[3]) {
+    using S = Shuffles<Policy>;
+    for (int k = 0; k < 3; ++k) {
+        c[k] = _mm256_or_si256(_mm256_or_si256(Shuffle(blocks[0], S::kGather.at[k][0]),
+                                               Shuffle(blocks[1], S::kGather.at[k][1])),
+                               Shuffle(blocks[2], S::kGather.at[k][2]));
+    }
+}
+
+// Per quad of pixels, the pair shuffles of `masks` applied to the blocks the
+// quad's 12 bytes come from: quad 0 lies in block 0, quad 1 in blocks 0 and
+// 1, quad 2 in blocks 1 and 2, quad 3 in block 2, whatever the byte order.
+inline void GatherQuads(const __m256i blocks[3], const ShuffleTable<4>& masks, __m256i quads[4]) {
+    quads[0] = Shuffle(blocks[0], masks.at[0][0]);
+    quads[1] =
+        _mm256_or_si256(Shuffle(blocks[0], masks.at[1][0]), Shuffle(blocks[1], masks.at[1][1]));
+    quads[2] =
+        _mm256_or_si256(Shuffle(blocks[1], masks.at[2][1]), Shuffle(blocks[2], masks.at[2][2]));
+    quads[3] = Shuffle(blocks[2], masks.at[3][2]);
 }
 
 // 16 bytes at p into lane 0 and, for a pair of groups, 16 bytes at p + 48
@@ -191,7 +249,8 @@ inline __m256i WordPair(int32_t low, int32_t high) {
                                                   (static_cast<uint32_t>(low) & 0xFFFFu)));
 }
 
-// Words of a lane's pixels 0-7 (kLow) or 8-15, zero-extended from bytes.
+// Words of each lane's pixels 0-7 (WidenLow) or 8-15 (WidenHigh),
+// zero-extended from bytes.
 inline __m256i WidenLow(__m256i bytes) {
     return _mm256_unpacklo_epi8(bytes, _mm256_setzero_si256());
 }
@@ -209,20 +268,32 @@ inline Pairs Interleave(__m256i aLow, __m256i aHigh, __m256i bLow, __m256i bHigh
              _mm256_unpacklo_epi16(aHigh, bHigh), _mm256_unpackhi_epi16(aHigh, bHigh)}};
 }
 
-// Per pixel: (x.a * fa + x.b * fb) + (y.a * ga + y.b * gb), shifted right
-// arithmetically by 13 and narrowed with signed saturation to words of the
-// lane's 16 pixels in order (low 8, high 8).
+// Per pixel: (x.a * fa + x.b * fb) + (y.a * ga + y.b * gb), or with one
+// pair of factors x.a * fa + x.b * fb + 4096, shifted right arithmetically by
+// 13 and narrowed with signed saturation to words of the lane's 16 pixels in
+// order (low 8, high 8).
 struct Words {
     __m256i low, high;
 };
+inline Words ShiftAndNarrow(__m256i sums[4]) {
+    for (int q = 0; q < 4; ++q)
+        sums[q] = _mm256_srai_epi32(sums[q], colour::kFractionBits);
+    return {_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3])};
+}
 inline Words Descale(const Pairs& x, __m256i xFactors, const Pairs& y, __m256i yFactors) {
     __m256i sums[4];
     for (int q = 0; q < 4; ++q) {
-        sums[q] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(x.quad[q], xFactors),
-                                                     _mm256_madd_epi16(y.quad[q], yFactors)),
-                                    colour::kFractionBits);
+        sums[q] = _mm256_add_epi32(_mm256_madd_epi16(x.quad[q], xFactors),
+                                   _mm256_madd_epi16(y.quad[q], yFactors));
     }
-    return {_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3])};
+    return ShiftAndNarrow(sums);
+}
+inline Words Descale(const Pairs& x, __m256i xFactors) {
+    const __m256i rounding = _mm256_set1_epi32(colour::kRounding);
+    __m256i sums[4];
+    for (int q = 0; q < 4; ++q)
+        sums[q] = _mm256_add_epi32(_mm256_madd_epi16(x.quad[q], xFactors), rounding);
+    return ShiftAndNarrow(sums);
 }
 
 // Words to bytes with unsigned saturation, after adding `offset`.
@@ -231,15 +302,24 @@ inline __m256i NarrowWithOffset(Words w, int16_t offset) {
     return _mm256_packus_epi16(_mm256_add_epi16(w.low, o), _mm256_add_epi16(w.high, o));
 }
 
-// The vector form of each algorithm on the components c[0..2] and planes
-// p[0..2] of 16 pixels per lane.
+// The vector form of each algorithm, 16 pixels per lane: Decorrelate from
+// the three 16-byte blocks of a group to the planes p[0..N-1], Undecorrelate
+// from the planes to the components c[0..2]. The lossless algorithms also
+// decorrelate from components already gathered (DecorrelateComponents), as
+// the 4-byte kernels gather them.
 template <typename Algorithm>
 struct Vector;
 
 template <>
 struct Vector<DecorrAlgoRGB> {
+    template <int N, typename Policy>
+    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+        __m256i c[3];
+        GatherComponents<Policy>(blocks, c);
+        DecorrelateComponents<N>(c, p);
+    }
     template <int N>
-    static void Decorrelate(const __m256i c[3], __m256i p[3]) {
+    static void DecorrelateComponents(const __m256i c[3], __m256i p[3]) {
         p[0] = _mm256_sub_epi8(c[2], c[1]);
         p[1] = c[1];
         p[2] = _mm256_sub_epi8(c[0], c[1]);
@@ -254,8 +334,12 @@ struct Vector<DecorrAlgoRGB> {
 
 template <>
 struct Vector<DecorrAlgoYUV> {
+    template <int N, typename Policy>
+    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+        GatherComponents<Policy>(blocks, p);
+    }
     template <int N>
-    static void Decorrelate(const __m256i c[3], __m256i p[3]) {
+    static void DecorrelateComponents(const __m256i c[3], __m256i p[3]) {
         for (int k = 0; k < N; ++k)
             p[k] = c[k];
     }
@@ -272,7 +356,8 @@ struct Vector<DecorrAlgoYUV> {
 };
 
 // The matrix sums as 16 x 16 -> 32-bit multiply-adds of component pairs:
-// (R, G) x (cR, cG) + (B, 1) x (cB, 4096) when compressing, and with Y, Cb,
+// (R, G) x (cR, cG) + (B, 1) x (cB, 4096) when compressing, the pairs
+// gathered straight from the packed bytes, and with Y, Cb,
 // Cr centred the pairs (Y, Cr), (Y, Cb) and (Cr, 1) when decompressing. No
 // partial sum overflows, so the sums are those of the scalar code, and the
 // saturating narrowing never changes a compressed value and is exactly the
@@ -281,12 +366,15 @@ template <typename M>
 struct Vector<DecorrAlgoRGBToYUV<M>> {
     static constexpr const ColorMatrixCoefficients& kM = M::kCoefficients;
 
-    template <int N>
-    static void Decorrelate(const __m256i c[3], __m256i p[3]) {
-        const __m256i one = _mm256_set1_epi16(1);
-        const Pairs rg = Interleave(WidenLow(c[0]), WidenHigh(c[0]), WidenLow(c[1]),
-                                    WidenHigh(c[1]));
-        const Pairs b1 = Interleave(WidenLow(c[2]), WidenHigh(c[2]), one, one);
+    template <int N, typename Policy>
+    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+        using S = Shuffles<Policy>;
+        Pairs rg, b1;
+        GatherQuads(blocks, S::kFirstPairs, rg.quad);
+        GatherQuads(blocks, S::kThirdAlone, b1.quad);
+        const __m256i one = _mm256_set1_epi32(1 << 16);
+        for (__m256i& quad : b1.quad)
+            quad = _mm256_or_si256(quad, one);
         p[0] = Row(rg, b1, kM.y, kM.lumaOffset);
         if constexpr (N == 3) {
             p[1] = Row(rg, b1, kM.cb, colour::kChromaOffset);
@@ -304,11 +392,9 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
             if constexpr (kM.lumaOffset == 0 && kM.lumaScale == 1 << colour::kFractionBits) {
                 c[0] = c[1] = c[2] = p[0];  // the grey of a full-range Y is Y
             } else {
-                const Pairs y1 = Interleave(yLow, yHigh, one, one);
-                const __m256i grey =
-                    NarrowWithOffset(Descale(y1, WordPair(kM.lumaScale, colour::kRounding), y1,
-                                             _mm256_setzero_si256()),
-                                     0);
+                const __m256i zero = _mm256_setzero_si256();
+                const Pairs y0 = Interleave(yLow, yHigh, zero, zero);
+                const __m256i grey = NarrowWithOffset(Descale(y0, WordPair(kM.lumaScale, 0)), 0);
                 c[0] = c[1] = c[2] = grey;
             }
         } else {
@@ -320,12 +406,11 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
             const Pairs yCr = Interleave(yLow, yHigh, crLow, crHigh);
             const Pairs yCb = Interleave(yLow, yHigh, cbLow, cbHigh);
             const Pairs cr1 = Interleave(crLow, crHigh, one, one);
-            const __m256i rounding = WordPair(0, colour::kRounding);
-            c[0] = NarrowWithOffset(Descale(yCr, WordPair(kM.lumaScale, kM.rCr), cr1, rounding), 0);
+            c[0] = NarrowWithOffset(Descale(yCr, WordPair(kM.lumaScale, kM.rCr)), 0);
             c[1] = NarrowWithOffset(Descale(yCb, WordPair(kM.lumaScale, kM.gCb), cr1,
                                             WordPair(kM.gCr, colour::kRounding)),
                                     0);
-            c[2] = NarrowWithOffset(Descale(yCb, WordPair(kM.lumaScale, kM.bCb), cr1, rounding), 0);
+            c[2] = NarrowWithOffset(Descale(yCb, WordPair(kM.lumaScale, kM.bCb)), 0);
         }
     }
 
@@ -340,18 +425,10 @@ private:
 // second).
 template <int N, typename Policy, bool kPair>
 void PackedToPlanesStep(const uint8_t* packed, uint8_t* plane0, uint8_t* plane1, uint8_t* plane2) {
-    using S = Shuffles<Policy>;
     const __m256i blocks[3] = {LoadGroupBlock<kPair>(packed), LoadGroupBlock<kPair>(packed + 16),
                                LoadGroupBlock<kPair>(packed + 32)};
-    __m256i c[3];
-    for (int k = 0; k < 3; ++k) {
-        c[k] = _mm256_or_si256(
-            _mm256_or_si256(Shuffle(blocks[0], S::kGather[k][0]),
-                            Shuffle(blocks[1], S::kGather[k][1])),
-            Shuffle(blocks[2], S::kGather[k][2]));
-    }
     __m256i p[3];
-    Vector<typename Policy::Algorithm>::template Decorrelate<N>(c, p);
+    Vector<typename Policy::Algorithm>::template Decorrelate<N, Policy>(blocks, p);
     StorePlane<kPair>(plane0, p[0]);
     if constexpr (N == 3) {
         StorePlane<kPair>(plane1, p[1]);
@@ -371,13 +448,12 @@ void PlanesToPackedStep(uint8_t* packed, const uint8_t* plane0, const uint8_t* p
     __m256i c[3];
     Vector<typename Policy::Algorithm>::template Undecorrelate<N>(p, c);
     for (int b = 0; b < 3; ++b) {
-        const __m256i block = _mm256_or_si256(
-            _mm256_or_si256(Shuffle(c[0], S::kScatter[0][b]), Shuffle(c[1], S::kScatter[1][b])),
-            Shuffle(c[2], S::kScatter[2][b]));
+        const __m256i block = _mm256_or_si256(_mm256_or_si256(Shuffle(c[0], S::kScatter.at[0][b]),
+                                                              Shuffle(c[1], S::kScatter.at[1][b])),
+                                              Shuffle(c[2], S::kScatter.at[2][b]));
         StoreBlock<kStream>(packed + 16 * b, _mm256_castsi256_si128(block));
         if constexpr (kPair) {
-            StoreBlock<kStream>(packed + kGroupBytes + 16 * b,
-                                _mm256_extracti128_si256(block, 1));
+            StoreBlock<kStream>(packed + kGroupBytes + 16 * b, _mm256_extracti128_si256(block, 1));
         }
     }
 }

@@ -121,7 +121,7 @@ struct Shuffles {
 template <typename Policy>
 __m256i LoadComponents(const uint8_t* p) {
     const __m256i shuffle =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(Shuffles<Policy>::kComponents.bytes));
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Shuffles<Policy>::kComponents.bytes));
     const __m256i grouped =
         _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), shuffle);
     return _mm256_permutevar8x32_epi32(grouped, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
@@ -147,7 +147,7 @@ void PackedToPlanesStep(const uint8_t* packed, uint8_t* plane0, uint8_t* plane1,
                           _mm256_permute2x128_si256(odd01, odd23, 0x31)};
     constexpr int kColourPlanes = N < 3 ? N : 3;
     __m256i p[3];
-    Vector<typename Policy::Algorithm>::template Decorrelate<kColourPlanes>(c, p);
+    Vector<typename Policy::Algorithm>::template DecorrelateComponents<kColourPlanes>(c, p);
     StorePlane<kPair>(plane0, p[0]);
     if constexpr (N >= 3) {
         StorePlane<kPair>(plane1, p[1]);

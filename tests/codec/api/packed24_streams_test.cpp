@@ -100,8 +100,8 @@ protected:
         return UniformValue(frame);
     }
 
-    Pixel Transcode(int32_t format, Pixel pixel, int32_t target, int32_t colorSpace,
-                    int32_t range, int32_t outFormat) {
+    Pixel Transcode(int32_t format, Pixel pixel, int32_t target, int32_t colorSpace, int32_t range,
+                    int32_t outFormat) {
         return Decompress(Compress(format, pixel, target, colorSpace, range), outFormat);
     }
 };
@@ -115,6 +115,7 @@ TEST_F(Packed24Streams, KnownValues) {
         int32_t target, colorSpace, range, outFormat;
         Pixel expected;
     } cases[] = {
+        // clang-format off
         // Red in both byte orders, BT.601 full range.
         {TERVOLIN_RGB, {255, 0, 0}, TERVOLIN_COMP_YUV444, 1, kFull, TERVOLIN_I444, {76, 85, 255}},
         {TERVOLIN_BGR, {0, 0, 255}, TERVOLIN_COMP_YUV444, 1, kFull, TERVOLIN_I444, {76, 85, 255}},
@@ -135,11 +136,11 @@ TEST_F(Packed24Streams, KnownValues) {
         // Luma with neutral chroma.
         {TERVOLIN_Y8, {77, 0, 0}, TERVOLIN_COMP_YUV400, 2, kLimited, TERVOLIN_V308, {128, 77, 128}},
         // Packed YUV keeps its bytes; V308 luma is byte 1.
-        {TERVOLIN_V308, {10, 20, 30}, TERVOLIN_COMP_YUV444, 2, kLimited, TERVOLIN_I444,
-         {20, 30, 10}},
+        {TERVOLIN_V308, {10, 20, 30}, TERVOLIN_COMP_YUV444, 2, kLimited, TERVOLIN_I444, {20, 30, 10}},
         {TERVOLIN_V308, {10, 20, 30}, TERVOLIN_COMP_YUV400, 2, kLimited, TERVOLIN_Y8, {20, 0, 0}},
         // RGB decoded as BGR swaps the bytes.
         {TERVOLIN_RGB, {1, 2, 3}, TERVOLIN_COMP_RGB, 2, kFull, TERVOLIN_BGR, {3, 2, 1}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()

@@ -50,6 +50,7 @@ constexpr int32_t kCompress = kRouteCompress;
 constexpr int32_t kDecompress = kRouteDecompress;
 constexpr Geometry k400{1, 1, 1};
 constexpr Geometry k420{3, 2, 2};
+constexpr Geometry k422{3, 2, 1};
 constexpr Geometry k444{3, 1, 1};
 constexpr Geometry k4444{4, 1, 1};
 
@@ -76,6 +77,39 @@ const ExpectedRoute kExpectedRoutes[] = {
     {{TERVOLIN_COMP_YUV420, TERVOLIN_ANY}, kDecompress, Fixed<ImgProcFrontend_YV12>(), nullptr, k420, false},
     {{TERVOLIN_COMP_YUV400, TERVOLIN_Y8}, kDecompress, Fixed<ImgProcFrontend_Y8>(), nullptr, k400, false},
     {{TERVOLIN_COMP_YUV400, TERVOLIN_ANY}, kDecompress, Fixed<ImgProcFrontend_Y8>(), nullptr, k400, false},
+    // Planar through chroma converters.
+    {{TERVOLIN_YV24, TERVOLIN_COMP_YUV422}, kCompress, Fixed<ImgProcFrontend_YV24>(), &typeid(ImgProcConverter8_444_to_422), k422, true},
+    {{TERVOLIN_I444, TERVOLIN_COMP_YUV422}, kCompress, Fixed<ImgProcFrontend_I444>(), &typeid(ImgProcConverter8_444_to_422), k422, true},
+    {{TERVOLIN_YV24, TERVOLIN_COMP_YUV420}, kCompress, Fixed<ImgProcFrontend_YV24>(), &typeid(ImgProcConverter8_444_to_420), k420, true},
+    {{TERVOLIN_I444, TERVOLIN_COMP_YUV420}, kCompress, Fixed<ImgProcFrontend_I444>(), &typeid(ImgProcConverter8_444_to_420), k420, true},
+    {{TERVOLIN_YV24, TERVOLIN_COMP_YUV400}, kCompress, Fixed<ImgProcFrontend_YV24>(), &typeid(ImgProcConverter8_444_to_400), k400, true},
+    {{TERVOLIN_I444, TERVOLIN_COMP_YUV400}, kCompress, Fixed<ImgProcFrontend_I444>(), &typeid(ImgProcConverter8_444_to_400), k400, true},
+    {{TERVOLIN_YV12, TERVOLIN_COMP_YUV400}, kCompress, Fixed<ImgProcFrontend_YV12>(), &typeid(ImgProcConverter8_420_to_400), k400, true},
+    {{TERVOLIN_I420, TERVOLIN_COMP_YUV400}, kCompress, Fixed<ImgProcFrontend_I420>(), &typeid(ImgProcConverter8_420_to_400), k400, true},
+    {{TERVOLIN_COMP_YUV422, TERVOLIN_YV24}, kDecompress, Fixed<ImgProcFrontend_YV24>(), &typeid(ImgProcConverter8_422_to_444), k422, true},
+    {{TERVOLIN_COMP_YUV422, TERVOLIN_I444}, kDecompress, Fixed<ImgProcFrontend_I444>(), &typeid(ImgProcConverter8_422_to_444), k422, true},
+    {{TERVOLIN_COMP_YUV420, TERVOLIN_YV24}, kDecompress, Fixed<ImgProcFrontend_YV24>(), &typeid(ImgProcConverter8_420_to_444), k420, true},
+    {{TERVOLIN_COMP_YUV420, TERVOLIN_I444}, kDecompress, Fixed<ImgProcFrontend_I444>(), &typeid(ImgProcConverter8_420_to_444), k420, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_YV24}, kDecompress, Fixed<ImgProcFrontend_YV24>(), &typeid(ImgProcConverter8_400_to_444), k400, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_I444}, kDecompress, Fixed<ImgProcFrontend_I444>(), &typeid(ImgProcConverter8_400_to_444), k400, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_YV12}, kDecompress, Fixed<ImgProcFrontend_YV12>(), &typeid(ImgProcConverter8_400_to_420), k400, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_I420}, kDecompress, Fixed<ImgProcFrontend_I420>(), &typeid(ImgProcConverter8_400_to_420), k400, true},
+    // Packed 4:2:2; YUY2 is the default pixel format of COMP_YUV422.
+    {{TERVOLIN_YUY2, TERVOLIN_COMP_YUV422}, kCompress, Fixed<ImgProcFrontend_YUY2>(), nullptr, k422, false},
+    {{TERVOLIN_YUY2, TERVOLIN_ANY}, kCompress, Fixed<ImgProcFrontend_YUY2>(), nullptr, k422, false},
+    {{TERVOLIN_UYVY, TERVOLIN_COMP_YUV422}, kCompress, Fixed<ImgProcFrontend_UYVY>(), nullptr, k422, false},
+    {{TERVOLIN_UYVY, TERVOLIN_ANY}, kCompress, Fixed<ImgProcFrontend_UYVY>(), nullptr, k422, false},
+    {{TERVOLIN_YUY2, TERVOLIN_COMP_YUV420}, kCompress, Fixed<ImgProcFrontend_YUY2>(), &typeid(ImgProcConverter8_422_to_420), k420, true},
+    {{TERVOLIN_UYVY, TERVOLIN_COMP_YUV420}, kCompress, Fixed<ImgProcFrontend_UYVY>(), &typeid(ImgProcConverter8_422_to_420), k420, true},
+    {{TERVOLIN_YUY2, TERVOLIN_COMP_YUV400}, kCompress, Fixed<ImgProcFrontend_YUY2_Luma>(), nullptr, k400, true},
+    {{TERVOLIN_UYVY, TERVOLIN_COMP_YUV400}, kCompress, Fixed<ImgProcFrontend_UYVY_Luma>(), nullptr, k400, true},
+    {{TERVOLIN_COMP_YUV422, TERVOLIN_YUY2}, kDecompress, Fixed<ImgProcFrontend_YUY2>(), nullptr, k422, false},
+    {{TERVOLIN_COMP_YUV422, TERVOLIN_UYVY}, kDecompress, Fixed<ImgProcFrontend_UYVY>(), nullptr, k422, false},
+    {{TERVOLIN_COMP_YUV422, TERVOLIN_ANY}, kDecompress, Fixed<ImgProcFrontend_YUY2>(), nullptr, k422, false},
+    {{TERVOLIN_COMP_YUV420, TERVOLIN_YUY2}, kDecompress, Fixed<ImgProcFrontend_YUY2>(), &typeid(ImgProcConverter8_420_to_422), k420, true},
+    {{TERVOLIN_COMP_YUV420, TERVOLIN_UYVY}, kDecompress, Fixed<ImgProcFrontend_UYVY>(), &typeid(ImgProcConverter8_420_to_422), k420, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_YUY2}, kDecompress, Fixed<ImgProcFrontend_YUY2_Luma>(), nullptr, k400, true},
+    {{TERVOLIN_COMP_YUV400, TERVOLIN_UYVY}, kDecompress, Fixed<ImgProcFrontend_UYVY_Luma>(), nullptr, k400, true},
     // 3-byte packed.
     {{TERVOLIN_RGB, TERVOLIN_COMP_RGB}, kCompress, Fixed<FrontendRGB24>(), nullptr, k444, false},
     {{TERVOLIN_RGB, TERVOLIN_ANY}, kCompress, Fixed<FrontendRGB24>(), nullptr, k444, false},

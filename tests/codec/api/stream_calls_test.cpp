@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <map>
 #include <cstring>
-#include <random>
+#include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/caller_frame.h"
@@ -130,27 +131,31 @@ struct RoundTrip {
     bool flip;
 };
 
-// Planar and greyscale frames at a few sizes; 3-byte packed frames at every
-// width from 4 to 100 and at 1080p; 4-byte packed frames at every width to 40,
-// around the kernel steps and at 1080p; each picture twice in two layouts
-// (pitch slack, start offset, thread count and, through a mirrored picture,
-// vertical flip), so that both layouts must give the same compressed bytes.
+// Planar, greyscale and packed 4:2:2 frames at a few sizes; 3-byte packed
+// frames at every width from 4 to 100 and at 1080p; 4-byte packed frames at
+// every width to 40, around the kernel steps and at 1080p; each picture twice
+// in two layouts (pitch slack, start offset, thread count and, through a
+// mirrored picture, vertical flip); packed 4:2:2 frames at every even width
+// to 200 in both byte orders. Every layout of one picture must give the same
+// compressed bytes.
 std::vector<RoundTrip> RoundTripCases() {
     const bool narrow = sizeof(void*) == 4;  // the 32-bit build runs under emulation
     std::vector<RoundTrip> cases;
-    const int32_t planar[] = {TERVOLIN_I420, TERVOLIN_YV12, TERVOLIN_I444, TERVOLIN_YV24,
-                              TERVOLIN_Y8};
+    const int32_t formats[] = {TERVOLIN_I420, TERVOLIN_YV12, TERVOLIN_I444, TERVOLIN_YV24,
+                               TERVOLIN_Y8,   TERVOLIN_YUY2, TERVOLIN_UYVY};
     const int32_t sizes[][2] = {{4, 4}, {6, 30}, {64, 30}, {1920, 1080}};
     int variant = 0;
-    for (int32_t format : planar) {
+    for (int32_t format : formats) {
+        // Packed pointers and pitches are multiples of 4 bytes.
+        const int32_t unit = interface_test::FormatGeometry(format, 1, 1).unit;
         for (const auto& size : sizes) {
             if (narrow && size[0] > 64) continue;
             for (int32_t threads : {1, 8}) {
                 ++variant;
                 const bool interlaced = variant % 3 == 0 && size[1] % 4 == 0;
                 cases.push_back({format, size[0], size[1], threads,
-                                 variant % 4 == 1 ? 0 : variant % 7 + 1, variant % 16, interlaced,
-                                 false});
+                                 unit * (variant % 4 == 1 ? 0 : variant % 7 + 1),
+                                 variant % 16 / unit * unit, interlaced, false});
             }
         }
     }
@@ -202,11 +207,30 @@ std::vector<RoundTrip> RoundTripCases() {
             }
         }
     }
+    // Packed 4:2:2 at image addresses on and off the kernels' 64-byte step;
+    // every seventh width spreads its addresses over the thread counts.
+    // Sorted by thread count, since a new count restarts the workers.
+    std::vector<RoundTrip> packed422;
+    const int32_t packed422Threads[] = {1, 3, 8};
+    const int32_t phases[] = {0, 4, 20, 60};
+    for (int32_t width = 4; width <= 200; width += narrow ? 14 : 2) {
+        for (int32_t height : heights) {
+            for (int i = 0; i < 4; ++i) {
+                packed422.push_back({(width / 2 + i) % 2 ? TERVOLIN_YUY2 : TERVOLIN_UYVY, width,
+                                     height, width % 14 == 4 ? packed422Threads[i % 3] : 1,
+                                     4 * ((width + i) % 3), phases[i], false, false});
+            }
+        }
+    }
+    std::stable_sort(packed422.begin(), packed422.end(),
+                     [](const RoundTrip& a, const RoundTrip& b) { return a.threads < b.threads; });
+    cases.insert(cases.end(), packed422.begin(), packed422.end());
     return cases;
 }
 
 TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
-    // The compressed bytes of each picture (format and size), from its first case.
+    // The compressed bytes of each picture (format and size), from its first
+    // case; a UYVY frame holds the picture of the YUY2 frame of its seed.
     std::map<std::array<int32_t, 4>, std::vector<uint8_t>> firstFrames;
     for (const RoundTrip& c : RoundTripCases()) {
         SCOPED_TRACE(::testing::Message()
@@ -233,8 +257,9 @@ TEST_F(Streams, LosslessRoundTripsOfEveryRoute) {
         ASSERT_EQ(tervolin_compress(handle, &input.planes, compressed.data(), &size), TERVOLIN_OK);
         ASSERT_EQ(tervolin_compress_end(handle), 0);
         compressed.resize(static_cast<size_t>(size));
-        const auto first = firstFrames.insert(
-            {{c.format, c.width, c.height, c.interlaced ? 1 : 0}, compressed});
+        const int32_t picture = c.format == TERVOLIN_UYVY ? TERVOLIN_YUY2 : c.format;
+        const auto first =
+            firstFrames.insert({{picture, c.width, c.height, c.interlaced ? 1 : 0}, compressed});
         EXPECT_TRUE(first.first->second == compressed) << "another layout compressed differently";
 
         const int32_t unit = input.geometry.unit;

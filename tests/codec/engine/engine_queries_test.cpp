@@ -143,7 +143,7 @@ TEST(EngineStreamHeader, CanDecompress) {
     ASSERT_EQ(good.size(), 32u);
     EXPECT_TRUE(engine->CanDecompress(good.data(), 32, TERVOLIN_YV12));
     EXPECT_TRUE(engine->CanDecompress(good.data(), 32, TERVOLIN_I420));
-    EXPECT_FALSE(engine->CanDecompress(good.data(), 32, TERVOLIN_I444));  // no route yet
+    EXPECT_FALSE(engine->CanDecompress(good.data(), 32, TERVOLIN_V210));  // no route
     EXPECT_FALSE(engine->CanDecompress(good.data(), 31, TERVOLIN_YV12));
 
     struct Change {

@@ -105,7 +105,8 @@ TEST(HuffCode, RefusedLengthsChangeNothing) {
     const std::vector<int32_t> good = Lengths({{1, 1}, {1, 2}, {2, 9}, {252, 10}});
     ASSERT_TRUE(coder.InitFromCodeLengths(256, good.data(), false));
     const std::vector<CodeEntry> before = coder.Codes();
-    const std::vector<DecodeLookupEntry> lookupBefore = coder.Lookup();
+    ASSERT_NE(coder.DecodeTablesOrNull(), nullptr);
+    const HuffCoder8::Tables tablesBefore = *coder.DecodeTablesOrNull();
 
     struct Case {
         const char* what;
@@ -137,10 +138,11 @@ TEST(HuffCode, RefusedLengthsChangeNothing) {
         EXPECT_EQ(coder.Codes()[size_t(s)].code, before[size_t(s)].code);
         EXPECT_EQ(coder.Codes()[size_t(s)].length, before[size_t(s)].length);
     }
-    ASSERT_EQ(coder.Lookup().size(), lookupBefore.size());
-    for (size_t i = 0; i < lookupBefore.size(); ++i) {
-        EXPECT_EQ(coder.Lookup()[i].count, lookupBefore[i].count);
-        EXPECT_EQ(coder.Lookup()[i].bits, lookupBefore[i].bits);
+    const HuffCoder8::Tables* tables = coder.DecodeTablesOrNull();
+    ASSERT_NE(tables, nullptr);
+    for (uint32_t i = 0; i < HuffCoder8::Tables::kPatterns; ++i) {
+        EXPECT_EQ(tables->steps[i].count, tablesBefore.steps[i].count);
+        EXPECT_EQ(tables->steps[i].bits, tablesBefore.steps[i].bits);
     }
 }
 
@@ -252,7 +254,8 @@ TEST(HuffCode, DecodeLookupMatchesBitwiseReading) {
     for (size_t set = 0; set < lengthSets.size(); ++set) {
         ASSERT_TRUE(coder.InitFromCodeLengths(256, lengthSets[set].data(), false)) << set;
         const std::vector<CodeEntry>& codes = coder.Codes();
-        ASSERT_EQ(coder.Lookup().size(), 4096u);
+        const HuffCoder8::Tables* tables = coder.DecodeTablesOrNull();
+        ASSERT_NE(tables, nullptr);
         for (uint32_t pattern = 0; pattern < 4096; ++pattern) {
             uint8_t symbols[4] = {};
             uint32_t used = 0, count = 0;
@@ -268,11 +271,11 @@ TEST(HuffCode, DecodeLookupMatchesBitwiseReading) {
                     }
                 }
             }
-            const DecodeLookupEntry& e = coder.Lookup()[pattern];
-            ASSERT_EQ(e.count, count) << "set " << set << " pattern " << pattern;
-            ASSERT_EQ(e.bits, used) << "set " << set << " pattern " << pattern;
-            for (uint32_t k = 0; k < count; ++k)
-                ASSERT_EQ(e.symbols[k], symbols[k]);
+            ASSERT_EQ(tables->steps[pattern].count, count)
+                << "set " << set << " pattern " << pattern;
+            ASSERT_EQ(tables->steps[pattern].bits, used) << "set " << set << " pattern " << pattern;
+            for (uint32_t k = 0; k < 4; ++k)
+                ASSERT_EQ(tables->symbols[pattern][k], symbols[k]);
         }
     }
 }
@@ -289,12 +292,12 @@ TEST(HuffCode, PairTableOnlyForEncodingAndLookupOnlyForDecoding) {
     const std::vector<int32_t> lengths(256, 8);
     ASSERT_TRUE(coder.InitFromCodeLengths(256, lengths.data(), false));
     EXPECT_EQ(coder.PairTableEntries(), 0u);
-    EXPECT_EQ(coder.Lookup().size(), 4096u);
+    EXPECT_NE(coder.DecodeTablesOrNull(), nullptr);
 
     InspectableCoder encoder;
     ASSERT_TRUE(encoder.InitFromCodeLengths(256, lengths.data(), true));
     EXPECT_EQ(encoder.PairTableEntries(), 65536u);
-    EXPECT_TRUE(encoder.Lookup().empty());
+    EXPECT_EQ(encoder.DecodeTablesOrNull(), nullptr);
 }
 
 }  // namespace

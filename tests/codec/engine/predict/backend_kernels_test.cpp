@@ -1,5 +1,6 @@
-// The AVX2 prediction, scoring, reconstruction and counting kernels against
-// their scalar references, byte for byte, over one table of block shapes.
+// The AVX2 prediction, scoring, reconstruction (of one block and of two side
+// by side) and counting kernels against their scalar references, byte for
+// byte, over one table of block shapes.
 //
 // Every case places a block in a buffer of exactly its size whose first
 // sample sits at a chosen offset modulo 16, with guards around the rows.
@@ -9,9 +10,9 @@
 #include <random>
 #include <vector>
 
+#include "engine/entropy/sample_count.h"
 #include "engine/predict/img_proc_backend.h"
 #include "engine/predict/predict.h"
-#include "engine/entropy/sample_count.h"
 #include "support/kernel_buffers.h"
 
 namespace {
@@ -89,6 +90,21 @@ void CheckShape(const Shape& s, uint32_t seed) {
     ASSERT_TRUE(SameBytes(original, inPlace)) << "UnpredictScalar";
     backend.Unpredict(restored.Plane(), s.width, s.rows, s.predictor);
     ASSERT_TRUE(SameBytes(original, restored)) << "Unpredict";
+
+    // Paired with a block of another pitch, offset and content: each comes
+    // back as restoring it alone does.
+    Shape otherShape = s;
+    otherShape.pitch = s.width + (s.pitch - s.width + 5) % 23;
+    otherShape.offset = (s.offset + 7) % 16;
+    BlockBuffer other(otherShape);
+    other.FillRandom(random);
+    const BlockBuffer otherOriginal(other);
+    backend8::PredictScalar(other.Plane(), other.Plane(), s.width, s.rows, s.predictor);
+    BlockBuffer first(restored);
+    backend.PredictInPlace(first.Plane(), s.width, s.rows, s.predictor);
+    backend.UnpredictPair(first.Plane(), other.Plane(), s.width, s.rows, s.predictor);
+    ASSERT_TRUE(SameBytes(original, first)) << "UnpredictPair, first block";
+    ASSERT_TRUE(SameBytes(otherOriginal, other)) << "UnpredictPair, second block";
 }
 
 // The shapes: every width with every row count and every predictor. Narrow

@@ -97,8 +97,8 @@ template <typename Convert>
 void ExpectWorked(const Worked& w, Convert convert) {
     const std::array<Pixel, 4> got = convert(w.in);
     for (int m = 0; m < 4; ++m)
-        EXPECT_EQ(got[m], w.out[m]) << "matrix " << m << " input " << w.in[0] << "," << w.in[1]
-                                    << "," << w.in[2];
+        EXPECT_EQ(got[m], w.out[m])
+            << "matrix " << m << " input " << w.in[0] << "," << w.in[1] << "," << w.in[2];
 }
 
 TEST(ColourArithmetic, WorkedEncodeValues) {
@@ -157,8 +157,8 @@ TEST(ColourArithmetic, LumaOnlyDecodeIsGrey) {
         EXPECT_EQ(DecodeLuma<Rec601_Limited>(y), Decode<Rec601_Limited>({y, 128, 128})[0]);
         EXPECT_EQ(DecodeLuma<Rec709_Limited>(y), Decode<Rec709_Limited>({y, 128, 128})[0]);
     }
-    const int limited[][2] = {{0, 0}, {15, 0}, {16, 0}, {17, 1}, {128, 130},
-                              {235, 255}, {236, 255}, {255, 255}};
+    const int limited[][2] = {{0, 0},     {15, 0},    {16, 0},    {17, 1},
+                              {128, 130}, {235, 255}, {236, 255}, {255, 255}};
     for (const auto& v : limited) {
         EXPECT_EQ(DecodeLuma<Rec601_Limited>(v[0]), v[1]) << "Y " << v[0];
         EXPECT_EQ(DecodeLuma<Rec709_Limited>(v[0]), v[1]) << "Y " << v[0];

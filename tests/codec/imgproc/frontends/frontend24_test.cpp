@@ -81,8 +81,8 @@ TEST(Frontend24, SetupPlanesAlignsEveryPairedRowInsideTheBuffer) {
         const int32_t height = 4 + static_cast<int32_t>(random() % 40);
         const int32_t pitch = (3 * width + 3) / 4 * 4 + 4 * static_cast<int32_t>(random() % 20);
         const bool flip = random() % 2;
-        SCOPED_TRACE(::testing::Message() << "width " << width << " height " << height
-                                          << " pitch " << pitch << (flip ? " flip" : ""));
+        SCOPED_TRACE(::testing::Message() << "width " << width << " height " << height << " pitch "
+                                          << pitch << (flip ? " flip" : ""));
         Memory image(static_cast<size_t>(pitch) * height);
         const PlaneRef row0{image.At(16, 4 * (random() % 4)), pitch};
         const size_t bufferBytes = frontend.WorkBufferBytes(width, height);
@@ -115,7 +115,7 @@ TEST(Frontend24, RowSplits) {
         int32_t width;
         packed24::RowSplit split;
     } cases[] = {
-        {5, 40, {11, 16, 13}}, {0, 40, {0, 32, 8}},  {5, 20, {20, 0, 0}}, {3, 100, {13, 80, 7}},
+        {5, 40, {11, 16, 13}}, {0, 40, {0, 32, 8}},  {5, 20, {20, 0, 0}},  {3, 100, {13, 80, 7}},
         {12, 40, {4, 32, 4}},  {12, 20, {4, 16, 0}}, {12, 19, {19, 0, 0}}, {0, 4, {4, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -222,8 +222,8 @@ TEST(Frontend24, ConversionIgnoresTheRowSplit) {
 TEST(Frontend24, Queries) {
     const FrontendBGR24 three;
     const FrontendRGB24ToLuma<Rec709_Full> one;
-    for (const ImgProcFrontend* f : {static_cast<const ImgProcFrontend*>(&three),
-                                     static_cast<const ImgProcFrontend*>(&one)}) {
+    for (const ImgProcFrontend* f :
+         {static_cast<const ImgProcFrontend*>(&three), static_cast<const ImgProcFrontend*>(&one)}) {
         EXPECT_EQ(f->NumImagePlanes(), 1);
         EXPECT_EQ(f->PitchGranularity(0), 4);
         EXPECT_EQ(f->PointerAlignment(0), 4);

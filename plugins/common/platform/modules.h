@@ -1,0 +1,17 @@
+#pragma once
+// Loading a shared library at run time and finding its exports, as a host
+// loads a plug-in (LoadLibraryW/GetProcAddress on Windows, dlopen/dlsym
+// elsewhere).
+
+#include <string>
+
+namespace platform {
+
+// Null when the library cannot be loaded; loadError() then says why.
+void* loadModule(const std::u16string& path);
+// Null when the module has no such export.
+void* moduleExport(void* module, const char* name);
+void freeModule(void* module);
+std::string loadError();
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "module_tables.h"
+
+namespace vegas {
+
+void ModuleTables::ensureBuilt() noexcept {
+    std::call_once(once_, [this]() noexcept {
+        try {
+            tables_ = buildFormatTables(entry_);
+        } catch (...) {
+            tables_ = FormatTables{};
+        }
+    });
+}
+
+ModuleTables& moduleTables() {
+    static ModuleTables tables(TervolinCodec::LibraryEntry{tervolin_library_init, tervolin_open});
+    return tables;
+}
+
+}  // namespace vegas

@@ -1,0 +1,34 @@
+#pragma once
+// The module's tables, built once by the first request for a class object,
+// whichever thread makes it and however many make it at once.
+
+#include <mutex>
+
+#include "codec/tervolin_codec.h"
+#include "format_tables.h"
+
+namespace vegas {
+
+class ModuleTables {
+public:
+    // `entry` opens the codec that the availability test asks.
+    explicit ModuleTables(const TervolinCodec::LibraryEntry& entry) : entry_(entry) {}
+
+    // Builds the tables on the first call; later calls wait for that build.
+    // When the codec library cannot be opened the tables stay empty: no
+    // format is offered and no file is accepted.
+    void ensureBuilt() noexcept;
+
+    // Complete once ensureBuilt() has returned on any thread.
+    const FormatTables& formatTables() const { return tables_; }
+
+private:
+    TervolinCodec::LibraryEntry entry_;
+    std::once_flag once_;
+    FormatTables tables_;
+};
+
+// The tables of this module, over the codec library's own entry.
+ModuleTables& moduleTables();
+
+}  // namespace vegas
