@@ -60,7 +60,8 @@ void FillPacked422(const RgbImage& image, CheckedFrame& frame) {
                 static_cast<uint8_t>((YuvSample(left, kCb) + YuvSample(right, kCb) + 1) / 2),
                 YuvSample(right, kY),
                 static_cast<uint8_t>((YuvSample(left, kCr) + YuvSample(right, kCr) + 1) / 2)};
-            for (int i = 0; i < 4; ++i) row[2 * x + (kUyvy ? i ^ 1 : i)] = pair[i];
+            for (int i = 0; i < 4; ++i)
+                row[2 * x + (kUyvy ? i ^ 1 : i)] = pair[i];
         }
     }
 }

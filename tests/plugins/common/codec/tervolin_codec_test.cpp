@@ -53,7 +53,8 @@ TEST(CodecCallTexts, Formatters) {
         {formatName(TERVOLIN_COMP_YUV420), "COMP_YUV420"},
         {getParamCallText(TERVOLIN_SUPPORTS_FLIP, &bgra), "getParam(SUPPORTS_FLIP(7), BGRA(2))"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, c.expected);
 
     const std::int32_t value = -7;
     const std::string out = outValueText(&value);
@@ -82,8 +83,12 @@ TEST(CodecErrors, MessageNamesTheResult) {
     }
 }
 
-std::int32_t failingInit() { return TERVOLIN_ERROR; }
-std::int32_t failingOpen(std::int32_t*) { return TERVOLIN_LIBRARY_NOT_INITIALIZED; }
+std::int32_t failingInit() {
+    return TERVOLIN_ERROR;
+}
+std::int32_t failingOpen(std::int32_t*) {
+    return TERVOLIN_LIBRARY_NOT_INITIALIZED;
+}
 
 std::string errorOf(const TervolinCodec::LibraryEntry& entry) {
     try {
@@ -123,8 +128,9 @@ void expectFailure(Call call, std::int32_t code, const std::string& context) {
         ADD_FAILURE() << "no error for " << context;
     } catch (const TervolinError& error) {
         EXPECT_EQ(error.code, code);
-        EXPECT_EQ(error.what(), "Tervolin error (" + std::to_string(code) + "): " +
-                                    tervolin_get_string(TERVOLIN_STRING_RESULT, code) + ": " + context);
+        EXPECT_EQ(error.what(), "Tervolin error (" + std::to_string(code) +
+                                    "): " + tervolin_get_string(TERVOLIN_STRING_RESULT, code) +
+                                    ": " + context);
     }
 }
 
@@ -132,7 +138,8 @@ TEST(TervolinCodec, FailedCallsNameTheirArguments) {
     TervolinCodec codec;
     TervolinFrameType in{64, 48, TERVOLIN_I420};
     TervolinFrameType out{64, 48, TERVOLIN_COMP_RGB};
-    expectFailure([&] { codec.compressQuery(&in, &out, nullptr, nullptr); }, TERVOLIN_INVALID_FORMAT,
+    expectFailure([&] { codec.compressQuery(&in, &out, nullptr, nullptr); },
+                  TERVOLIN_INVALID_FORMAT,
                   "compressQuery({64,48,I420(10)}, {64,48,COMP_RGB(101)}, null)");
     TervolinFrameType empty{0, 48, TERVOLIN_I420};
     expectFailure([&] { codec.compressBegin(&empty, nullptr, nullptr, nullptr, nullptr); },
@@ -142,22 +149,23 @@ TEST(TervolinCodec, FailedCallsNameTheirArguments) {
     expectFailure([&] { codec.compressEnd(); }, TERVOLIN_INVALID_STATE, "compressEnd()");
     expectFailure([&] { codec.decompressQuery(nullptr, 32, nullptr, nullptr); },
                   TERVOLIN_INVALID_ARGUMENT, "decompressQuery({" + kZeroPointer + ",32}, null)");
-    expectFailure([&] { codec.decompressBegin(nullptr, -1, &in, nullptr); }, TERVOLIN_INVALID_ARGUMENT,
+    expectFailure([&] { codec.decompressBegin(nullptr, -1, &in, nullptr); },
+                  TERVOLIN_INVALID_ARGUMENT,
                   "decompressBegin({" + kZeroPointer + ",4294967295}, {64,48,I420(10)})");
     expectFailure([&] { codec.decompress(nullptr, 0, nullptr); }, TERVOLIN_INVALID_STATE,
                   "decompress({" + kZeroPointer + ",0}, null)");
     expectFailure([&] { codec.decompressEnd(); }, TERVOLIN_INVALID_STATE, "decompressEnd()");
     TervolinFrameType unnamed{64, 48, 51};
     TervolinPlanes planes{};
-    expectFailure([&] { codec.initPlanesCommon(&unnamed, &planes, nullptr); }, TERVOLIN_INVALID_FORMAT,
-                  "initPlanesCommon({64,48," + kUnnamed + "(51)}, null)");
+    expectFailure([&] { codec.initPlanesCommon(&unnamed, &planes, nullptr); },
+                  TERVOLIN_INVALID_FORMAT, "initPlanesCommon({64,48," + kUnnamed + "(51)}, null)");
     // The text names the format asked about, not what the call wrote back.
     std::int32_t format = 200;
     expectFailure([&] { codec.getParam(TERVOLIN_SUPPORTS_FLIP, &format); }, TERVOLIN_INVALID_FORMAT,
                   "getParam(SUPPORTS_FLIP(7), " + kUnnamed + "(200))");
     EXPECT_EQ(format, 0);
-    expectFailure([&] { codec.getParam(TERVOLIN_SUPPORTS_FLIP, nullptr); }, TERVOLIN_INVALID_ARGUMENT,
-                  "getParam(SUPPORTS_FLIP(7), null)");
+    expectFailure([&] { codec.getParam(TERVOLIN_SUPPORTS_FLIP, nullptr); },
+                  TERVOLIN_INVALID_ARGUMENT, "getParam(SUPPORTS_FLIP(7), null)");
 
     // The codec stays usable after failures.
     format = TERVOLIN_I420;
@@ -168,9 +176,12 @@ TEST(TervolinCodec, FailedCallsNameTheirArguments) {
 struct RoundTripCase {
     std::int32_t format;
     std::int32_t compressed;
+    int paddingByteEvery = 0;  // a byte the decoder writes as 255 (BGRX's X), or 0
 };
 
-void PrintTo(const RoundTripCase& route, std::ostream* out) { *out << formatName(route.format); }
+void PrintTo(const RoundTripCase& route, std::ostream* out) {
+    *out << formatName(route.format);
+}
 
 class TervolinCodecRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -185,15 +196,18 @@ TEST_P(TervolinCodecRoundTrip, DecodesWhatItEncoded) {
         std::int32_t headerSize = 0;
         std::int32_t maxFrameSize = 0;
         codec.compressBegin(&in, &out, &header, &headerSize, &maxFrameSize);
-        const std::vector<std::uint8_t> streamHeader(static_cast<const std::uint8_t*>(header),
-                                                     static_cast<const std::uint8_t*>(header) + headerSize);
+        const std::vector<std::uint8_t> streamHeader(
+            static_cast<const std::uint8_t*>(header),
+            static_cast<const std::uint8_t*>(header) + headerSize);
         TervolinPlanes layout{};
         codec.initPlanesCommon(&in, &layout, nullptr);
         std::size_t frameBytes = 0;
-        for (const TervolinPlane& plane : layout.plane) frameBytes += static_cast<std::size_t>(plane.size);
+        for (const TervolinPlane& plane : layout.plane)
+            frameBytes += static_cast<std::size_t>(plane.size);
         std::vector<std::uint8_t> source(frameBytes);
         for (std::size_t i = 0; i < source.size(); ++i) {
             source[i] = static_cast<std::uint8_t>((i * 7 + (i >> 6) * 13) ^ (i >> 11));
+            if (route.paddingByteEvery && i % route.paddingByteEvery == 3) source[i] = 255;
         }
         TervolinPlanes sourcePlanes{};
         codec.initPlanesCommon(&in, &sourcePlanes, source.data());
@@ -213,12 +227,14 @@ TEST_P(TervolinCodecRoundTrip, DecodesWhatItEncoded) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlanarRoutes, TervolinCodecRoundTrip,
+INSTANTIATE_TEST_SUITE_P(Routes, TervolinCodecRoundTrip,
                          ::testing::Values(RoundTripCase{TERVOLIN_I420, TERVOLIN_COMP_YUV420},
                                            RoundTripCase{TERVOLIN_YV12, TERVOLIN_COMP_YUV420},
                                            RoundTripCase{TERVOLIN_I444, TERVOLIN_COMP_YUV444},
                                            RoundTripCase{TERVOLIN_YV24, TERVOLIN_COMP_YUV444},
-                                           RoundTripCase{TERVOLIN_Y8, TERVOLIN_COMP_YUV400}),
+                                           RoundTripCase{TERVOLIN_Y8, TERVOLIN_COMP_YUV400},
+                                           RoundTripCase{TERVOLIN_BGRX, TERVOLIN_COMP_RGB, 4},
+                                           RoundTripCase{TERVOLIN_BGRA, TERVOLIN_COMP_RGBA}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) {
                              return std::string(formatName(info.param.format));
                          });
