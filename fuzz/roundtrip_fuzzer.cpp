@@ -2,8 +2,9 @@
 // the route, size, interlacing, thread count and caller layout drawn from the
 // input and the pixels taken from the rest of it. Every frame must come back
 // exactly, save the filler byte of a 4-byte format without alpha, which must
-// come back as 255 whatever the input held; a mismatch or any memory error is
-// a finding.
+// come back as 255 whatever the input held, and the padding between the
+// output's rows must stay as it was; a mismatch, a padding write or any
+// memory error is a finding.
 //
 //   byte 0  route (pixel format)   byte 3  bits 0-2: threads - 1 (mod 3),
 //   byte 1  width                          bit 3: flip
@@ -174,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail();
     }
 
-    // A fill no decoder writes by chance in the padding of every row.
+    // The output's bytes start as a value that the padding must still hold
+    // after the decode.
     constexpr uint8_t kUnwritten = 0xa5;
     Frame output(route, width, height, slack + 3, kUnwritten);
     TervolinFrameTypeEx sameFormat = in;
