@@ -6,6 +6,7 @@
 #include "codec/frame_types.h"
 #include "codec/tervolin_codec.h"
 #include "fileio/win_file.h"
+#include "plugins/common/support/avi_writer_test_seam.h"
 #include "riff/fourcc.h"
 #include "text/utf.h"
 
@@ -85,6 +86,8 @@ bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written
         throw std::runtime_error("cannot create " + path);
     }
     AviWriter writer(file);
+    if (spec.smallIndexReserve)
+        AviWriterTestSeam::setLimits(writer, 1 << 16, 0x3FFFFFFE, 0x7FFFFFFE);
     writer.setMainHeader(static_cast<std::uint32_t>(spec.width),
                          static_cast<std::uint32_t>(spec.height), 40000);
     auto addAudio = [&] {

@@ -32,6 +32,9 @@ struct AviSpec {
     bool audioFirst = false;
     std::uint32_t rate = 25;
     std::uint32_t scale = 1;
+    // Super indexes sized for a small file (fuzz seeds), not the product's
+    // 64 KiB each.
+    bool smallIndexReserve = false;
 };
 
 struct TestAvi {
