@@ -22,7 +22,7 @@ std::int64_t toTicks(double ticks) {
 template <class Record>
 Record leadingBytes(const std::vector<std::uint8_t>& bytes) {
     Record record{};
-    std::memcpy(&record, bytes.data(), std::min(sizeof record, bytes.size()));
+    if (!bytes.empty()) std::memcpy(&record, bytes.data(), std::min(sizeof record, bytes.size()));
     return record;
 }
 
