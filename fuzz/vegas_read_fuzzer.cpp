@@ -6,9 +6,11 @@
 // memory error, leak or allocation the input cannot justify is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "avi/avi_reader.h"
 #include "host/memory_token.h"
 #include "module_tables.h"
 #include "plugins/common/support/file_doubles.h"
@@ -23,6 +25,27 @@ namespace {
 // inputs slow or a huge frame size allocate host memory here.
 constexpr std::int64_t kFramesRead = 64;
 constexpr std::int32_t kLargestFrame = 1 << 22;
+// The codec library sizes its buffers from the frame size the stream
+// header declares, as it must for real frames; inputs declaring more pixels
+// than this are probed but not opened, so that the target stays within the
+// fuzzer's memory limit.
+constexpr std::uint64_t kLargestPixels = 1 << 22;
+
+// The frame size the first video stream's codec stream header declares (0
+// when there is none).
+std::uint64_t declaredPixels(plugin_test::MemoryFile& file) {
+    AviReader reader;
+    file.seek(0);
+    if (!reader.parse(file, true)) return 0;
+    const std::vector<std::size_t> videos = reader.findStreams(avi::kVideo);
+    if (videos.empty()) return 0;
+    const std::vector<std::uint8_t> header = reader.streams()[videos.front()]->formatExtraData();
+    if (header.size() < 24) return 0;
+    std::uint32_t width = 0, height = 0;
+    std::memcpy(&width, header.data() + 16, 4);
+    std::memcpy(&height, header.data() + 20, 4);
+    return std::uint64_t{width} * height;
+}
 
 const std::vector<std::uint8_t>* gInput = nullptr;
 
@@ -80,13 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     const std::vector<std::uint8_t> input(data, data + size);
-    gInput = &input;
-
     plugin_test::MemoryFile probed(input);
     try {
         vegas::probeFile(probed, vegas::moduleTables().formatTables());
     } catch (const std::exception&) {
     }
+
+    if (declaredPixels(probed) > kLargestPixels) return 0;
+    gInput = &input;
 
     auto* readClass = new vegas::CReadFileClass();
     readClass->AddRef();
