@@ -28,6 +28,9 @@ constexpr IID kIidReadAudioStream = guidFromRegistryForm("{6E362EA8-F473-4167-B8
 constexpr IID kIidReadStream = guidFromRegistryForm("{60FD1C41-7825-11D3-A483-00105A24AA37}");
 constexpr CLSID kReadFileClassReportedId =
     guidFromRegistryForm("{45FD9CF7-CA92-4D7E-B4F8-62E564A1DF37}");
+// The class id the render class reports, also written into its templates.
+constexpr CLSID kRenderFileClassReportedId =
+    guidFromRegistryForm("{DDEF29AF-9E84-49EF-A0F6-61C8E3A8E234}");
 constexpr IID kIidReadClassHostQuery =
     guidFromRegistryForm("{D4FF4749-8ACE-457E-A878-D4AD332174BA}");
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/file_class_interface.h"
 #include "host/memory_token.h"
 #include "host/stream_records.h"
 #include "platform/com.h"
@@ -14,16 +15,9 @@ namespace vegas {
 
 TERVOLIN_COM_DERIVED_BEGIN
 
-class ISfReadFileClass : public IUnknown {
+class ISfReadFileClass : public ISfFileClass {
 public:
-    virtual HRESULT STDMETHODCALLTYPE SetHostValue(std::int32_t value) = 0;    // 3
-    virtual HRESULT STDMETHODCALLTYPE GetHostValue(std::int32_t* value) = 0;   // 4
-    virtual HRESULT STDMETHODCALLTYPE SetHostObject(IUnknown* host) = 0;       // 5
-    virtual HRESULT STDMETHODCALLTYPE QueryHostObject(void** result) = 0;      // 6
-    virtual HRESULT STDMETHODCALLTYPE GetReportedClassId(CLSID* classId) = 0;  // 7
-    virtual HRESULT STDMETHODCALLTYPE GetValue8(std::int32_t* value) = 0;      // 8
-    virtual HRESULT STDMETHODCALLTYPE GetValue9(std::int32_t* value) = 0;      // 9
-    virtual HRESULT STDMETHODCALLTYPE CreateRenderClass(void** result) = 0;    // 10
+    virtual HRESULT STDMETHODCALLTYPE CreateRenderClass(void** result) = 0;  // 10
     virtual HRESULT STDMETHODCALLTYPE GetInfoStrings(const std::int32_t* ids, std::int32_t count,
                                                      BSTR* strings) = 0;  // 11
     // The host's open handle and the first `headerCount` bytes of the file.

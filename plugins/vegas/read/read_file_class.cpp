@@ -6,78 +6,21 @@
 #include "fileio/win_file.h"
 #include "host/file_io_ids.h"
 #include "module_tables.h"
-#include "platform/message_box.h"
-#include "plugin_info.h"
 #include "read/read_file.h"
 #include "read/video_probe.h"
+#include "render/render_file_class.h"
 
 namespace vegas {
-namespace {
 
-template <class T>
-HRESULT store(T* output, const T& value) {
-    if (output == nullptr) return E_INVALIDARG;
-    *output = value;
-    return S_OK;
-}
-
-}  // namespace
-
-CReadFileClass::~CReadFileClass() {
-    if (host_ != nullptr) host_->Release();
-}
+CReadFileClass::CReadFileClass()
+    : FileClassBase(kReadFileClassReportedId, u"Tervolin Lossless Video Codec Reader") {}
 
 HRESULT CReadFileClass::QueryInterface(REFIID iid, void** result) {
     return answerQuery(result, iid == IID_IUnknown || iid == kIidReadFileClass);
 }
 
-HRESULT CReadFileClass::SetHostValue(std::int32_t value) {
-    hostValue_.store(value);
-    return S_OK;
-}
-
-HRESULT CReadFileClass::GetHostValue(std::int32_t* value) {
-    return store(value, hostValue_.load());
-}
-
-HRESULT CReadFileClass::SetHostObject(IUnknown* host) {
-    if (host == host_) return S_OK;
-    if (host != nullptr) host->AddRef();
-    if (host_ != nullptr) host_->Release();
-    host_ = host;
-    return S_OK;
-}
-
-HRESULT CReadFileClass::QueryHostObject(void** result) {
-    if (result == nullptr) return E_INVALIDARG;
-    // The host stores its object first; without one there is nothing to ask.
-    if (host_ == nullptr) {
-        *result = nullptr;
-        return E_UNEXPECTED;
-    }
-    return host_->QueryInterface(kIidReadClassHostQuery, result);
-}
-
-HRESULT CReadFileClass::GetReportedClassId(CLSID* classId) {
-    return store(classId, kReadFileClassReportedId);
-}
-
-HRESULT CReadFileClass::GetValue8(std::int32_t* value) {
-    return store(value, std::int32_t{3});
-}
-
-HRESULT CReadFileClass::GetValue9(std::int32_t* value) {
-    return store(value, std::int32_t{0});
-}
-
 HRESULT CReadFileClass::CreateRenderClass(void** result) {
-    if (result == nullptr) return E_INVALIDARG;
-    *result = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT CReadFileClass::GetInfoStrings(const std::int32_t* ids, std::int32_t count, BSTR* strings) {
-    return getInfoStrings(ids, count, strings);
+    return createSibling<CRenderFileClass>(kIidRenderFileClass, result);
 }
 
 HRESULT CReadFileClass::ProbeHandle(platform::FileHandle handle, const std::uint8_t* header,
@@ -126,15 +69,6 @@ HRESULT CReadFileClass::OpenReadFile(void** result, void* /*unused1*/, void* /*u
         *result = nullptr;
     }
     return opened;
-}
-
-HRESULT CReadFileClass::About(void* ownerWindow) {
-    try {
-        platform::showMessageBox(ownerWindow, u"Tervolin Lossless Video Codec Reader", u"About");
-    } catch (const std::exception&) {
-        return E_FAIL;
-    }
-    return S_OK;
 }
 
 HRESULT CReadFileClass::CreateReadFile(void** result) {

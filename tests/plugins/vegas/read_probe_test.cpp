@@ -133,9 +133,6 @@ TEST_F(ReadProbe, ClassSlots) {
     EXPECT_EQ(readClass_->GetHostValue(nullptr), E_INVALIDARG);
     EXPECT_EQ(readClass_->GetValue8(nullptr), E_INVALIDARG);
     EXPECT_EQ(readClass_->GetReportedClassId(nullptr), E_INVALIDARG);
-    void* render = &render;
-    EXPECT_EQ(readClass_->CreateRenderClass(&render), E_NOTIMPL);
-    EXPECT_EQ(render, nullptr);
     EXPECT_EQ(readClass_->Unused14(), E_NOTIMPL);
     EXPECT_EQ(readClass_->Prepare16(), S_OK);
     EXPECT_EQ(readClass_->Unused18(), E_NOTIMPL);

@@ -11,16 +11,21 @@
 
 namespace vegas_harness {
 
-inline vegas::ISfReadFileClass* createReadClass() {
+// A file class of the plug-in class id, as the host creates it.
+template <class FileClass>
+FileClass* createFileClass(REFIID iid) {
     void* factory = nullptr;
     if (plugin().DllGetClassObject(vegas::kPluginClassId, IID_IClassFactory, &factory) != S_OK) {
         return nullptr;
     }
-    void* readClass = nullptr;
-    static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, vegas::kIidReadFileClass,
-                                                         &readClass);
+    void* fileClass = nullptr;
+    static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, iid, &fileClass);
     static_cast<IClassFactory*>(factory)->Release();
-    return static_cast<vegas::ISfReadFileClass*>(readClass);
+    return static_cast<FileClass*>(fileClass);
+}
+
+inline vegas::ISfReadFileClass* createReadClass() {
+    return createFileClass<vegas::ISfReadFileClass>(vegas::kIidReadFileClass);
 }
 
 // A file object on `path`, opened through the class (slot 15); null with
