@@ -170,4 +170,49 @@ TEST_F(ReadInternals, ADecompressionThatCannotBeginIsNotHeld) {
     EXPECT_EQ(video->Release(), 0u);
 }
 
+// Rates a file may not divide by: audio streams with a block size or a
+// sample rate of 0 are left out of the stream list, and a video stream
+// without chunks opens with no rate rather than dividing by its frame count.
+TEST_F(ReadInternals, ZeroRatesFromTheFile) {
+    vegas_harness::TestAvi avi;
+    write(AviSpec{}, &avi);
+    plugin_test::MemoryFile file;
+    {
+        AviWriter writer(file);
+        writer.setMainHeader(64, 48, 40000);
+        writer.stream(writer.addStream(avi::kVideo))
+            .setVideoFormat(64, 48, 24, riff::makeFourcc("T8RG"), 25, 1, 0,
+                            static_cast<std::uint32_t>(avi.streamHeader.size()),
+                            avi.streamHeader.data());
+        const struct {
+            std::uint16_t channels;
+            std::uint32_t rate;
+        } audio[] = {{0, 48000}, {2, 0}, {2, 48000}};
+        for (const auto& a : audio)
+            writer.stream(writer.addStream(avi::kAudio))
+                .setAudioFormat(1, a.channels, a.rate, 16, 0);
+        writer.writeHeader();
+        writer.finalize();
+    }
+    const Bytes bytes = file.bytes();
+    vegas::setReadFileOpenerForTest(
+        [&](const std::u16string&) { return std::make_unique<plugin_test::MemoryFile>(bytes); });
+    auto* readClass = new vegas::CReadFileClass();
+    readClass->AddRef();
+    void* object = nullptr;
+    ASSERT_EQ(readClass->OpenReadFile(&object, nullptr, nullptr, u"z.avi", 1), S_OK);
+    auto* readFile = static_cast<vegas::ISfReadFile*>(object);
+    std::int32_t count = 0;
+    EXPECT_EQ(readFile->GetStreamCount(&count), S_OK);
+    EXPECT_EQ(count, 2) << "the video and the one usable audio stream";
+    std::uint64_t rate = 1;
+    EXPECT_EQ(readFile->GetStreamNumber(&rate, 8, 0, 2), S_OK);
+    EXPECT_EQ(rate, 0u);
+    std::int64_t duration = 1;
+    EXPECT_EQ(readFile->GetDuration(&duration), S_OK);
+    EXPECT_EQ(duration, 0);
+    EXPECT_EQ(readFile->Release(), 0u);
+    EXPECT_EQ(readClass->Release(), 0u);
+}
+
 }  // namespace
