@@ -133,6 +133,22 @@ int32_t PredictorRule(int32_t predictor) {
     return predictor == kPredictLeft || predictor == kPredictGradient ? predictor : kPredictMedian;
 }
 
+// Sorts the first `count` jobs, with their block indices, by coded size,
+// largest first; blocks of equal size keep their order.
+void OrderLongestFirst(BlockDecode* jobs, int32_t* blockIndex, size_t count) {
+    for (size_t i = 1; i < count; ++i) {
+        const BlockDecode job = jobs[i];
+        const int32_t index = blockIndex[i];
+        size_t at = i;
+        for (; at > 0 && jobs[at - 1].streamSize < job.streamSize; --at) {
+            jobs[at] = jobs[at - 1];
+            blockIndex[at] = blockIndex[at - 1];
+        }
+        jobs[at] = job;
+        blockIndex[at] = index;
+    }
+}
+
 }  // namespace
 
 bool Tervolin::DecompressBlocks(CompressInfo& info) {
@@ -259,6 +275,11 @@ bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
             group.blockIndex[count++] = index;
         }
     }
+    // Lanes take blocks in list order, each the next as soon as its own ends:
+    // longest streams first, so that no long block (a luma block beside
+    // subsampled chroma) starts late and runs on alone while the other lanes
+    // idle. The order changes no block's bytes or verdict.
+    OrderLongestFirst(group.jobs, group.blockIndex, count);
     const BlockDoneCallback reconstruct = [](void* context, BlockDecode& done) {
         Group& g = *static_cast<Group*>(context);
         if (!done.corrupt) g.Reconstruct(g.blockIndex[&done - g.jobs]);
