@@ -117,12 +117,16 @@ namespace {
 
 // Slices per work item of a decompression. The interleaved decoder takes a
 // slice's blocks as one group, where a lane whose block ends early (chroma
-// beside luma) finds no next block; several slices per group keep the lanes
-// busy, as long as every thread still gets several items.
+// beside luma, or a plane of one slice alone) finds no next block; several
+// slices per group keep the lanes busy, as long as every thread still gets
+// a few items. Two items per thread (a 1080p frame's 39 slices in pairs on
+// eight threads) beat four single slices per thread: a group of one slice
+// leaves a lane idle, and the luma block of a 4:2:0 slice runs alone for
+// most of its time.
 constexpr int32_t kMaxSlicesPerItem = 3;
 
 int32_t SlicesPerItem(int32_t slices, int32_t threads, bool interleaved) {
-    constexpr int32_t kMinItemsPerThread = 4;
+    constexpr int32_t kMinItemsPerThread = 2;
     if (!interleaved || threads <= 0) return 1;
     return std::clamp(slices / (kMinItemsPerThread * threads), 1, kMaxSlicesPerItem);
 }
