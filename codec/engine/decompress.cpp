@@ -216,8 +216,8 @@ bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
         return intact;
     }
 
-    // Coded blocks go to the group decoder, slice by slice and plane by
-    // plane, which hands each back as soon as it is decoded, to be
+    // Coded blocks go to the group decoder, longest first (see below),
+    // which hands each back as soon as it is decoded, to be
     // reconstructed while its rows are in the cache. Raw blocks need no
     // decoding; blocks beyond the group's room (which no back end reaches)
     // go through the single-stream decoder. Blocks alike are reconstructed
