@@ -117,12 +117,16 @@ namespace {
 
 // Slices per work item of a decompression. The interleaved decoder takes a
 // slice's blocks as one group, where a lane whose block ends early (chroma
-// beside luma) finds no next block; several slices per group keep the lanes
-// busy, as long as every thread still gets several items.
+// beside luma, or a plane of one slice alone) finds no next block; several
+// slices per group keep the lanes busy, as long as every thread still gets
+// a few items. Two items per thread (a 1080p frame's 39 slices in pairs on
+// eight threads) beat four single slices per thread: a group of one slice
+// leaves a lane idle, and the luma block of a 4:2:0 slice runs alone for
+// most of its time.
 constexpr int32_t kMaxSlicesPerItem = 3;
 
 int32_t SlicesPerItem(int32_t slices, int32_t threads, bool interleaved) {
-    constexpr int32_t kMinItemsPerThread = 4;
+    constexpr int32_t kMinItemsPerThread = 2;
     if (!interleaved || threads <= 0) return 1;
     return std::clamp(slices / (kMinItemsPerThread * threads), 1, kMaxSlicesPerItem);
 }
@@ -131,6 +135,22 @@ int32_t SlicesPerItem(int32_t slices, int32_t threads, bool interleaved) {
 // median.
 int32_t PredictorRule(int32_t predictor) {
     return predictor == kPredictLeft || predictor == kPredictGradient ? predictor : kPredictMedian;
+}
+
+// Sorts the first `count` jobs, with their block indices, by coded size,
+// largest first; blocks of equal size keep their order.
+void OrderLongestFirst(BlockDecode* jobs, int32_t* blockIndex, size_t count) {
+    for (size_t i = 1; i < count; ++i) {
+        const BlockDecode job = jobs[i];
+        const int32_t index = blockIndex[i];
+        size_t at = i;
+        for (; at > 0 && jobs[at - 1].streamSize < job.streamSize; --at) {
+            jobs[at] = jobs[at - 1];
+            blockIndex[at] = blockIndex[at - 1];
+        }
+        jobs[at] = job;
+        blockIndex[at] = index;
+    }
 }
 
 }  // namespace
@@ -196,8 +216,8 @@ bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
         return intact;
     }
 
-    // Coded blocks go to the group decoder, slice by slice and plane by
-    // plane, which hands each back as soon as it is decoded, to be
+    // Coded blocks go to the group decoder, longest first (see below),
+    // which hands each back as soon as it is decoded, to be
     // reconstructed while its rows are in the cache. Raw blocks need no
     // decoding; blocks beyond the group's room (which no back end reaches)
     // go through the single-stream decoder. Blocks alike are reconstructed
@@ -259,6 +279,11 @@ bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
             group.blockIndex[count++] = index;
         }
     }
+    // Lanes take blocks in list order, each the next as soon as its own ends:
+    // longest streams first, so that no long block (a luma block beside
+    // subsampled chroma) starts late and runs on alone while the other lanes
+    // idle. The order changes no block's bytes or verdict.
+    OrderLongestFirst(group.jobs, group.blockIndex, count);
     const BlockDoneCallback reconstruct = [](void* context, BlockDecode& done) {
         Group& g = *static_cast<Group*>(context);
         if (!done.corrupt) g.Reconstruct(g.blockIndex[&done - g.jobs]);

@@ -65,7 +65,8 @@ void WorkerPool::EnsureThreads() {
 }
 
 std::thread WorkerPool::StartWorkerThread(int index) {
-    return std::thread(&WorkerPool::WorkerLoop, this, index, cycle.load(std::memory_order_relaxed));
+    return std::thread(&WorkerPool::WorkerLoop, this, index,
+                       CycleOf(gate.load(std::memory_order_relaxed)));
 }
 
 void WorkerPool::StartThreads() {
@@ -87,68 +88,78 @@ void WorkerPool::StopThreads() {
     if (!workerThreads.empty()) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            state = kQuit;
+            quitting.store(true, std::memory_order_release);
             work = nullptr;
-            cycle.fetch_add(1, std::memory_order_release);
+            gate.store(((CycleOf(gate.load(std::memory_order_relaxed)) + 1) << 32) | kClosed,
+                       std::memory_order_release);
         }
         startSignal.notify_all();
         for (std::thread& thread : workerThreads)
             thread.join();
         workerThreads.clear();
+        quitting.store(false, std::memory_order_relaxed);
     }
     startedFor = 1;
 }
 
 void WorkerPool::Run(threading::Work* item) {
     EnsureThreads();
-    const int workers = static_cast<int>(workerThreads.size());
-    if (workers == 0) {
+    if (workerThreads.empty()) {
         item->TakeIndices(0);
         return;
     }
 
-    // Every worker has reported the previous cycle, so none reads these now.
-    readyCount.store(0, std::memory_order_relaxed);
+    // Every worker of the previous cycle has left it, so none reads `work`.
     {
         std::lock_guard<std::mutex> lock(mutex);
         work = item;
-        state = kRunWork;
-        cycleWorkers = workers;
-        cycle.fetch_add(1, std::memory_order_release);
+        gate.store((CycleOf(gate.load(std::memory_order_relaxed)) + 1) << 32,
+                   std::memory_order_release);
     }
     startSignal.notify_all();
 
     item->TakeIndices(0);
 
-    auto allReported = [&] { return readyCount.load(std::memory_order_acquire) == workers; };
-    if (!SpinUntil(spinAllowed ? kCallerSpin : kNoSpin, allReported)) {
+    // Every index has been taken; those still running belong to the workers
+    // inside.
+    if ((gate.fetch_or(kClosed, std::memory_order_acq_rel) & kInsideMask) == 0) return;
+    auto allLeft = [&] { return (gate.load(std::memory_order_acquire) & kInsideMask) == 0; };
+    if (!SpinUntil(spinAllowed ? kCallerSpin : kNoSpin, allLeft)) {
         std::unique_lock<std::mutex> lock(mutex);
-        doneSignal.wait(lock, allReported);
+        doneSignal.wait(lock, allLeft);
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    work = nullptr;
 }
 
 void WorkerPool::WorkerLoop(int index, uint64_t firstCycle) {
     uint64_t seen = firstCycle;
     for (;;) {
-        auto started = [&] { return cycle.load(std::memory_order_acquire) != seen; };
+        // The quit flag is part of the wait: a worker may have seen the quit
+        // cycle already, as a closed one.
+        auto started = [&] {
+            return CycleOf(gate.load(std::memory_order_acquire)) != seen ||
+                   quitting.load(std::memory_order_acquire);
+        };
         if (!SpinUntil(spinAllowed ? kWorkerSpin : kNoSpin, started)) {
             std::unique_lock<std::mutex> lock(mutex);
             startSignal.wait(lock, started);
         }
-        // The cycle's command was written before the cycle number was
-        // advanced, and is not written again until this worker has reported.
-        seen = cycle.load(std::memory_order_acquire);
-        const Command command = state;
-        threading::Work* const item = work;
-        const int workers = cycleWorkers;
-        if (command == kQuit) return;
-        item->TakeIndices(index);
+        if (quitting.load(std::memory_order_acquire)) return;
+        // Enter the newest cycle unless it is closed already: then its
+        // indices are all taken and the caller does not wait for this worker.
+        uint64_t word = gate.load(std::memory_order_acquire);
+        while (!(word & kClosed) &&
+               !gate.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+        }
+        seen = CycleOf(word);
+        if (word & kClosed) continue;
+        work->TakeIndices(index);
 
-        // The last worker to report wakes the caller if it has gone to sleep.
-        // Taking the mutex orders the notification after the caller's check.
-        if (readyCount.fetch_add(1, std::memory_order_acq_rel) + 1 == workers) {
+        // The last worker to leave a closed cycle wakes the caller if it has
+        // gone to sleep. Taking the mutex orders the notification after the
+        // caller's check.
+        const uint64_t left = gate.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if ((left & kClosed) && (left & kInsideMask) == 0) {
             std::lock_guard<std::mutex> lock(mutex);
             doneSignal.notify_one();
         }

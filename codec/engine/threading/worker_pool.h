@@ -101,7 +101,16 @@ protected:
     void WorkerLoop(int index, uint64_t firstCycle);
 
 private:
-    enum Command : int { kQuit = 1, kRunWork = 2 };
+    // The admission word of the current cycle: its number in the high 32
+    // bits, whether it is closed, and how many workers are inside its item.
+    // A cycle opens with no one inside; a worker enters only while it is
+    // open, and reads `work` only once inside. The caller closes the cycle
+    // when its own share is done and waits only for the workers inside, not
+    // for workers that are still waking up: for a small frame those would
+    // cost the caller more than the work itself.
+    static constexpr uint64_t kClosed = uint64_t{1} << 31;
+    static constexpr uint64_t kInsideMask = kClosed - 1;
+    static uint64_t CycleOf(uint64_t gateWord) { return gateWord >> 32; }
 
     void StartThreads();
     void StopThreads();
@@ -115,18 +124,16 @@ private:
     // thread can have a processor of its own. Fixed while workers run.
     bool spinAllowed = false;
 
-    // The command of the current cycle. Written under `mutex` before `cycle`
-    // is advanced (release); a worker reads them after it has seen the new
-    // cycle number (acquire).
+    // The item of the current cycle. Written under `mutex` before the cycle
+    // is opened (release); a worker reads it after it has entered (acquire),
+    // and it is not written again until every worker inside has left.
     threading::Work* work = nullptr;
-    Command state = kRunWork;
-    int cycleWorkers = 0;
-    std::atomic<uint64_t> cycle{0};
+    std::atomic<uint64_t> gate{kClosed};
+    // Set, with a new closed cycle, when the workers are to return.
+    std::atomic<bool> quitting{false};
 
     std::mutex mutex;
     std::condition_variable startSignal;
+    // Notified by the last worker to leave a closed cycle.
     std::condition_variable doneSignal;
-    // Workers that have finished the current cycle; the caller waits for it
-    // to reach the worker count before it returns from Run.
-    std::atomic<int> readyCount{0};
 };

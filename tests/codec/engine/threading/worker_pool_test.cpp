@@ -135,6 +135,23 @@ TEST(WorkerPool, IndicesRunConcurrentlyOnSeveralThreads) {
     EXPECT_EQ(seenMask.load(), 3);
 }
 
+TEST(WorkerPool, NoWorkerTouchesAnItemAfterItsRun) {
+    // Runs of tiny items follow each other faster than parked workers wake:
+    // the caller does the work alone and returns without waiting for them.
+    // Each item is freed as soon as its run returns, so a worker that still
+    // read it would be caught by the address sanitizer.
+    WorkerPool pool;
+    pool.SetThreadCount(8);
+    int ran = 0;
+    auto body = [&ran](int, int) { ++ran; };
+    using Item = threading::WorkT<decltype(body)>;
+    for (int run = 0; run < 2000; ++run) {
+        auto item = std::make_unique<Item>(run % 2, body);
+        pool.Run(item.get());
+    }
+    EXPECT_EQ(ran, 1000);
+}
+
 // A pool whose platform refuses threads after the first `allowed` ones.
 class RefusingPool : public WorkerPool {
 public:
