@@ -82,3 +82,35 @@ using FrontendVUYX = TImgProcFrontend32<3, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV
 using FrontendV408A = TImgProcFrontend32<4, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYUV>>;
 using FrontendAYUV = TImgProcFrontend32<4, Decorr4<1u, 2u, 3u, 0u, DecorrAlgoYUV>>;
 using FrontendVUYA = TImgProcFrontend32<4, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;
+
+// The fifty classes that convert between RGB and YUV with one of the four
+// colour matrices (luma only, three planes, or with alpha in plane 3), and
+// the two that keep only the Y of packed YUV.
+template <int N, unsigned I0, unsigned I1, unsigned I2, unsigned I3, typename M>
+using TFrontend32Matrix = TImgProcFrontend32<N, Decorr4<I0, I1, I2, I3, DecorrAlgoRGBToYUV<M>>>;
+template <typename M>
+using FrontendRGBXToYUV = TFrontend32Matrix<3, 0u, 1u, 2u, 3u, M>;
+template <typename M>
+using FrontendXRGBToYUV = TFrontend32Matrix<3, 1u, 2u, 3u, 0u, M>;
+template <typename M>
+using FrontendBGRXToYUV = TFrontend32Matrix<3, 2u, 1u, 0u, 3u, M>;
+template <typename M>
+using FrontendXBGRToYUV = TFrontend32Matrix<3, 3u, 2u, 1u, 0u, M>;
+template <typename M>
+using FrontendRGBXToLuma = TFrontend32Matrix<1, 0u, 1u, 2u, 3u, M>;
+template <typename M>
+using FrontendXRGBToLuma = TFrontend32Matrix<1, 1u, 2u, 3u, 0u, M>;
+template <typename M>
+using FrontendBGRXToLuma = TFrontend32Matrix<1, 2u, 1u, 0u, 3u, M>;
+template <typename M>
+using FrontendXBGRToLuma = TFrontend32Matrix<1, 3u, 2u, 1u, 0u, M>;
+template <typename M>
+using FrontendRGBAToYUVA = TFrontend32Matrix<4, 0u, 1u, 2u, 3u, M>;
+template <typename M>
+using FrontendARGBToYUVA = TFrontend32Matrix<4, 1u, 2u, 3u, 0u, M>;
+template <typename M>
+using FrontendBGRAToYUVA = TFrontend32Matrix<4, 2u, 1u, 0u, 3u, M>;
+template <typename M>
+using FrontendABGRToYUVA = TFrontend32Matrix<4, 3u, 2u, 1u, 0u, M>;
+using FrontendV408XLuma = TImgProcFrontend32<1, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYUV>>;
+using FrontendVUYXLuma = TImgProcFrontend32<1, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;

@@ -304,8 +304,8 @@ inline __m256i NarrowWithOffset(Words w, int16_t offset) {
 
 // The vector form of each algorithm, 16 pixels per lane: Decorrelate from
 // the three 16-byte blocks of a group to the planes p[0..N-1], Undecorrelate
-// from the planes to the components c[0..2]. The lossless algorithms also
-// decorrelate from components already gathered (DecorrelateComponents), as
+// from the planes to the components c[0..2]. Every algorithm also
+// decorrelates from components already gathered (DecorrelateComponents), as
 // the 4-byte kernels gather them.
 template <typename Algorithm>
 struct Vector;
@@ -375,6 +375,21 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
         const __m256i one = _mm256_set1_epi32(1 << 16);
         for (__m256i& quad : b1.quad)
             quad = _mm256_or_si256(quad, one);
+        p[0] = Row(rg, b1, kM.y, kM.lumaOffset);
+        if constexpr (N == 3) {
+            p[1] = Row(rg, b1, kM.cb, colour::kChromaOffset);
+            p[2] = Row(rg, b1, kM.cr, colour::kChromaOffset);
+        }
+    }
+
+    // From R, G and B already gathered, 16 pixels per lane (the 4-byte
+    // kernels).
+    template <int N>
+    static void DecorrelateComponents(const __m256i c[3], __m256i p[3]) {
+        const __m256i one = _mm256_set1_epi16(1);
+        const Pairs rg =
+            Interleave(WidenLow(c[0]), WidenHigh(c[0]), WidenLow(c[1]), WidenHigh(c[1]));
+        const Pairs b1 = Interleave(WidenLow(c[2]), WidenHigh(c[2]), one, one);
         p[0] = Row(rg, b1, kM.y, kM.lumaOffset);
         if constexpr (N == 3) {
             p[1] = Row(rg, b1, kM.cb, colour::kChromaOffset);
