@@ -676,4 +676,63 @@ TEST_F(RouteMatrix, QueriesAndDefaults) {
     }
 }
 
+// Sizes the route's chroma sampling cannot take are refused: 4:2:2 and
+// 4:2:0 want an even width, 4:2:0 an even height, and interlaced 4:2:0 a
+// height that is a multiple of 4.
+TEST_F(RouteMatrix, SizesTheSamplingRefuses) {
+    const struct {
+        int32_t pixel, compressed, width, height, interlace;
+        TervolinResult expected;
+    } cases[] = {
+        {TERVOLIN_BGRX, TERVOLIN_COMP_YUV422, 63, 32, 0, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_XBGR, TERVOLIN_COMP_YUV420, 63, 32, 0, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_RGBX, TERVOLIN_COMP_YUV420, 64, 31, 0, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_XRGB, TERVOLIN_COMP_YUV420, 64, 30, 1, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_RGB, TERVOLIN_COMP_YUV422, 63, 32, 0, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_V308, TERVOLIN_COMP_YUV420, 64, 30, 1, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_V408X, TERVOLIN_COMP_YUV422, 63, 32, 0, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_VUYX, TERVOLIN_COMP_YUV420, 64, 31, 0, TERVOLIN_INVALID_FORMAT},
+        {TERVOLIN_BGRX, TERVOLIN_COMP_YUV420, 64, 32, 1, TERVOLIN_OK},
+        {TERVOLIN_BGR, TERVOLIN_COMP_YUV422, 64, 31, 0, TERVOLIN_OK},
+        {TERVOLIN_BGRX, TERVOLIN_COMP_YUV444, 63, 31, 0, TERVOLIN_OK},
+        {TERVOLIN_XBGR, TERVOLIN_COMP_YUV400, 63, 31, 0, TERVOLIN_OK},
+        {TERVOLIN_ABGR, TERVOLIN_COMP_YUV444A, 63, 30, 1, TERVOLIN_OK},
+    };
+    for (const auto& c : cases) {
+        const TervolinFrameTypeEx in = Extended(c.width, c.height, c.pixel, c.interlace);
+        TervolinFrameType out = {c.width, c.height, c.compressed};
+        EXPECT_EQ(tervolin_compress_query(handle, AsFrameType(in), &out, nullptr, nullptr),
+                  c.expected)
+            << tervolin_get_string(1, c.pixel) << " to " << tervolin_get_string(1, c.compressed)
+            << " " << c.width << "x" << c.height << " interlace " << c.interlace;
+    }
+}
+
+// An RGB output takes only BT.709 full range, whatever the stream's matrix.
+TEST_F(RouteMatrix, RgbOutputsOfYuvStreams) {
+    const Layout& i444 = LayoutOf(TERVOLIN_I444);
+    CallerFrame frame(TERVOLIN_I444, 8, 8, 0, 0, 1);
+    Store(PictureOf(i444, 8, 8, Content::kNatural, 1), i444, frame);
+    Options o;
+    o.m = 2;  // BT.601 limited
+    const Stream s = Compress(frame, TERVOLIN_I444, TERVOLIN_COMP_YUV444, 8, 8, o);
+    const struct {
+        int32_t colorSpace, range;
+        TervolinResult expected;
+    } cases[] = {{1, 0, TERVOLIN_COLOR_SPACE_NOT_SUPPORTED},
+                 {0, 1, TERVOLIN_RANGE_NOT_SUPPORTED},
+                 {2, 2, TERVOLIN_OK},
+                 {0, 0, TERVOLIN_OK}};
+    for (const auto& c : cases) {
+        TervolinFrameTypeEx out = Extended(0, 0, TERVOLIN_XRGB);
+        out.color_space = c.colorSpace;
+        out.range = c.range;
+        EXPECT_EQ(tervolin_decompress_query(handle, s.header.data(),
+                                            static_cast<int32_t>(s.header.size()), AsFrameType(out),
+                                            nullptr),
+                  c.expected)
+            << c.colorSpace << " " << c.range;
+    }
+}
+
 }  // namespace
