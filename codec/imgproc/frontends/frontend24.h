@@ -1,7 +1,9 @@
-// Front ends of 3-byte packed pixels (pixel formats RGB, BGR and V308): one
-// class template over the plane count N (1: luma only, 3: three full-size
-// planes) and a Decorr3 policy, whose twenty instances serve the routes to and
-// from COMP_RGB, COMP_YUV444 and COMP_YUV400.
+// Front ends of 3-byte packed pixels (pixel formats RGB, BGR and V308):
+// TImgProcFrontend24, the packed front-end template (packed_frontend.h) for
+// this pixel size, over the plane count N (1: luma only, 3: three full-size
+// planes) and a Decorr3 policy. Its twenty instances serve the routes to and
+// from COMP_RGB, COMP_YUV444 and COMP_YUV400, and with a chroma converter
+// COMP_YUV422 and COMP_YUV420.
 //
 // The caller's image is one plane of rows of 3 x width bytes, its pointer and
 // pitch multiples of 4. The work planes lie in the engine's work buffer, all

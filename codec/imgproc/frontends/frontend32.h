@@ -1,6 +1,7 @@
-// Front ends of 4-byte packed pixels: one class template over the plane count
-// N (1: luma only, 3: three full-size planes, 4: with alpha in plane 3) and a
-// Decorr4 policy (byte positions and algorithm).
+// Front ends of 4-byte packed pixels: TImgProcFrontend32, the packed
+// front-end template (packed_frontend.h) for this pixel size, over the plane
+// count N (1: luma only, 3: three full-size planes, 4: with alpha in plane 3)
+// and a Decorr4 policy (byte positions and algorithm).
 //
 // The caller's image is one plane of rows of 4 x width bytes, its pointer and
 // pitch multiples of 4. The work planes lie in the engine's work buffer, all
@@ -83,9 +84,9 @@ using FrontendV408A = TImgProcFrontend32<4, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYU
 using FrontendAYUV = TImgProcFrontend32<4, Decorr4<1u, 2u, 3u, 0u, DecorrAlgoYUV>>;
 using FrontendVUYA = TImgProcFrontend32<4, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;
 
-// The fifty classes that convert between RGB and YUV with one of the four
-// colour matrices (luma only, three planes, or with alpha in plane 3), and
-// the two that keep only the Y of packed YUV.
+// The forty-eight classes that convert between RGB and YUV, one per byte
+// order, plane count (luma only, three planes, or with alpha in plane 3) and
+// colour matrix, and the two that keep only the Y of packed YUV.
 template <int N, unsigned I0, unsigned I1, unsigned I2, unsigned I3, typename M>
 using TFrontend32Matrix = TImgProcFrontend32<N, Decorr4<I0, I1, I2, I3, DecorrAlgoRGBToYUV<M>>>;
 template <typename M>
