@@ -65,7 +65,13 @@ class TPackedFrontend final : public ImgProcFrontend {
     static constexpr auto kKernels = Family::template kKernels<N, Policy>;
 
 public:
-    TPackedFrontend() : ImgProcFrontend(ActiveBackend(), layoutBackend_) {}
+    // The back end of the N planes; with three, the caller's own layout when
+    // that is the three-plane one.
+    TPackedFrontend()
+        : ImgProcFrontend(N == 1   ? static_cast<const ImgProcBackend&>(backend400_)
+                          : N == 4 ? static_cast<const ImgProcBackend&>(layoutBackend_)
+                                   : ThreePlanes(backend444_, layoutBackend_),
+                          layoutBackend_) {}
 
     int32_t NumImagePlanes() const override { return 1; }
     int32_t PitchGranularity(int32_t) const override { return 4; }
@@ -99,20 +105,15 @@ public:
     static constexpr auto PlanesToPackedReference = kKernels.toPackedReference;
 
 private:
-    // The back end of the N planes: the caller's own layout when it has N
-    // planes.
-    const ImgProcBackend& ActiveBackend() const {
-        if constexpr (N == 1) {
-            return backend400_;
-        } else if constexpr (N == Family::kLayoutPlanes) {
-            return layoutBackend_;
-        } else {
-            return backend444_;
-        }
+    struct NoBackend {};
+    static const ImgProcBackend& ThreePlanes(const Backend8_444& own, const ImgProcBackend&) {
+        return own;
+    }
+    static const ImgProcBackend& ThreePlanes(const NoBackend&, const ImgProcBackend& layout) {
+        return layout;
     }
 
     // Held only when the caller's own layout is not the three-plane one.
-    struct NoBackend {};
     using ThreePlaneBackend =
         std::conditional_t<Family::kLayoutPlanes == 3, NoBackend, Backend8_444>;
 
