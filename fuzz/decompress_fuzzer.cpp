@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary bytes as a compressed frame of a valid stream,
 // through the exported functions only. The first input byte picks one of
 // several streams (route, size, interlacing, thread count); the rest is the
-// frame. A frame may only decode (0), belong to another stream (-12) or be
-// corrupt (-13); anything else, or any memory error, is a finding.
+// frame; streams decode into planar, packed and flipped layouts. A frame may only decode (0),
+// belong to another stream (-12) or be corrupt (-13); anything else, or any memory error, is a
+// finding.
 #include <tervolin.h>
 
 #include <cstdint>
@@ -35,21 +36,25 @@ std::vector<Stream>& Streams() {
             const FuzzStream& config = kFuzzStreams[i];
             Stream& stream = (*all)[static_cast<size_t>(i)];
             TervolinFrameTypeEx in = FuzzStreamSource(config);
+            TervolinFrameType target = FuzzStreamTarget(config);
             const void* header = nullptr;
             int32_t headerSize = 0;
-            if (tervolin_compress_begin(writer, reinterpret_cast<TervolinFrameType*>(&in), nullptr,
+            if (tervolin_compress_begin(writer, reinterpret_cast<TervolinFrameType*>(&in), &target,
                                         &header, &headerSize, nullptr) != TERVOLIN_OK) {
                 Fail();
             }
-            TervolinFrameType out = {config.width, config.height, config.format};
+            TervolinFrameTypeEx out = FuzzStreamOutput(config);
             if (tervolin_open(&stream.handle) != TERVOLIN_OK ||
                 tervolin_set_param_value(stream.handle, TERVOLIN_NUM_THREADS, config.threads) !=
                     0 ||
-                tervolin_decompress_begin(stream.handle, header, headerSize, &out, nullptr) != 0 ||
+                tervolin_decompress_begin(stream.handle, header, headerSize,
+                                          reinterpret_cast<TervolinFrameType*>(&out),
+                                          nullptr) != 0 ||
                 tervolin_compress_end(writer) != TERVOLIN_OK) {
                 Fail();
             }
-            const TervolinFrameType type = {config.width, config.height, config.format};
+            const TervolinFrameType type = {config.width, config.height,
+                                            FuzzStreamOutputFormat(config)};
             TervolinPlanes layout;
             if (tervolin_init_planes_common(stream.handle, &type, &layout, nullptr) != 0) Fail();
             size_t total = 0;

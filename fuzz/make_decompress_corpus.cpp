@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
     for (int s = 0; s < kFuzzStreamCount; ++s) {
         const FuzzStream& config = kFuzzStreams[s];
         TervolinFrameTypeEx in = FuzzStreamSource(config);
+        TervolinFrameType target = FuzzStreamTarget(config);
         int32_t maxFrameSize = 0;
-        if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr,
+        if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), &target,
                                     nullptr, nullptr, &maxFrameSize) != TERVOLIN_OK) {
             return 1;
         }

@@ -259,6 +259,20 @@ public:
     FrontendAYUV frontendAYUV;
     FrontendV408A frontendV408A;
     FrontendVUYA frontendVUYA;
+    TMatrixFrontends<FrontendBGRXToYUV> frontendBGRXToYUV;
+    TMatrixFrontends<FrontendXRGBToYUV> frontendXRGBToYUV;
+    TMatrixFrontends<FrontendRGBXToYUV> frontendRGBXToYUV;
+    TMatrixFrontends<FrontendXBGRToYUV> frontendXBGRToYUV;
+    TMatrixFrontends<FrontendBGRXToLuma> frontendBGRXToLuma;
+    TMatrixFrontends<FrontendXRGBToLuma> frontendXRGBToLuma;
+    TMatrixFrontends<FrontendRGBXToLuma> frontendRGBXToLuma;
+    TMatrixFrontends<FrontendXBGRToLuma> frontendXBGRToLuma;
+    TMatrixFrontends<FrontendBGRAToYUVA> frontendBGRAToYUVA;
+    TMatrixFrontends<FrontendARGBToYUVA> frontendARGBToYUVA;
+    TMatrixFrontends<FrontendRGBAToYUVA> frontendRGBAToYUVA;
+    TMatrixFrontends<FrontendABGRToYUVA> frontendABGRToYUVA;
+    FrontendV408XLuma frontendV408XLuma;
+    FrontendVUYXLuma frontendVUYXLuma;
     // Planar and greyscale.
     ImgProcFrontend_YV24 frontendYV24;
     ImgProcFrontend_I444 frontendI444;

@@ -1,7 +1,5 @@
 #include "imgproc/frontends/frontend24.h"
 
-#include <immintrin.h>
-
 namespace packed24 {
 namespace {
 
@@ -23,27 +21,8 @@ int64_t PlanePitch(int32_t pitch, int32_t width, bool flip) {
 
 void SetupPlanes(const PlaneRef& image, int32_t width, int32_t height, uint8_t* workBuffer,
                  PlaneRef planes[4], bool flip, int32_t planeCount) {
-    if (image.pitch % 4 != 0) {
-        DebugLog("ERROR: RGB24 rows are not 4 byte aligned (rowPitch: %d)", image.pitch);
-        return;
-    }
-    const int64_t phase =
-        ThirdModulo16(static_cast<int64_t>((0 - packed::PairedFirstRow(image, height, flip)) & 15));
-    packed::LayOutPlanes(workBuffer, PlanePitch(image.pitch, width, flip), height, phase,
-                         planeCount, planes);
-}
-
-void PackedToPlanesRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PackedToPlanesFn pixels,
-                        PackedToPlanesFn kernel) {
-    packed::DriveRows<3, 3, const uint8_t, uint8_t>(image, width, rows, planes, pixels, kernel);
-}
-
-void PlanesToPackedRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PlanesToPackedFn pixels,
-                        PlanesToPackedFn kernel) {
-    packed::DriveRows<3, 3, uint8_t, const uint8_t>(image, width, rows, planes, pixels, kernel);
-    _mm_sfence();
+    packed::SetupPlanes(image, height, flip, "RGB24", PlanePitch(image.pitch, width, flip),
+                        &ThirdModulo16, workBuffer, planeCount, planes);
 }
 
 }  // namespace packed24

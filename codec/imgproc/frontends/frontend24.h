@@ -1,7 +1,9 @@
-// Front ends of 3-byte packed pixels (pixel formats RGB, BGR and V308): one
-// class template over the plane count N (1: luma only, 3: three full-size
-// planes) and a Decorr3 policy, whose twenty instances serve the routes to and
-// from COMP_RGB, COMP_YUV444 and COMP_YUV400.
+// Front ends of 3-byte packed pixels (pixel formats RGB, BGR and V308):
+// TImgProcFrontend24, the packed front-end template (packed_frontend.h) for
+// this pixel size, over the plane count N (1: luma only, 3: three full-size
+// planes) and a Decorr3 policy. Its twenty instances serve the routes to and
+// from COMP_RGB, COMP_YUV444 and COMP_YUV400, and with a chroma converter
+// COMP_YUV422 and COMP_YUV420.
 //
 // The caller's image is one plane of rows of 3 x width bytes, its pointer and
 // pitch multiples of 4. The work planes lie in the engine's work buffer, all
@@ -16,8 +18,7 @@
 
 #include "engine/predict/img_proc_backend.h"
 #include "imgproc/colour/decorrelation.h"
-#include "imgproc/frontends/packed_rows.h"
-#include "imgproc/img_proc_frontend.h"
+#include "imgproc/frontends/packed_frontend.h"
 #include "imgproc/kernels/packed24_kernels.h"
 
 namespace packed24 {
@@ -48,67 +49,29 @@ using PlanesToPackedFn = void (*)(uint8_t* packed, int32_t count, const uint8_t*
 
 // The row drivers: for each row, `pixels` converts the head and the tail
 // (count in pixels) and `kernel` the body (count in bytes; called also when
-// the body is empty). Null planes stay null. Decompression ends with a store
-// fence, so that the kernels' non-temporal stores are ordered before whatever
-// the caller does next.
-void PackedToPlanesRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PackedToPlanesFn pixels, PackedToPlanesFn kernel);
-void PlanesToPackedRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PlanesToPackedFn pixels, PlanesToPackedFn kernel);
+// the body is empty). Null planes stay null.
+inline constexpr auto PackedToPlanesRows =
+    &packed::PackedToPlanesRows<3, uint8_t*, uint8_t*, uint8_t*>;
+inline constexpr auto PlanesToPackedRows =
+    &packed::PlanesToPackedRows<3, const uint8_t*, const uint8_t*, const uint8_t*>;
+
+// The family of TPackedFrontend (packed_frontend.h).
+struct Family {
+    static constexpr int kPixelBytes = 3;
+    static constexpr int kLayoutPlanes = 3;
+    using LayoutBackend = Backend8_444;
+    static constexpr auto SetupPlanes = &packed24::SetupPlanes;
+    template <int N, typename Policy>
+    static constexpr packed::KernelSet<PackedToPlanesFn, PlanesToPackedFn> kKernels = {
+        &PackedToPlanesPixels<N, Policy>,    &PackedToPlanesKernel<N, Policy>,
+        &PackedToPlanesReference<N, Policy>, &PlanesToPackedPixels<N, Policy>,
+        &PlanesToPackedKernel<N, Policy>,    &PlanesToPackedReference<N, Policy>};
+};
 
 }  // namespace packed24
 
 template <int N, typename Policy>
-class TImgProcFrontend24 final : public ImgProcFrontend {
-    static_assert(N == 1 || N == 3, "one or three work planes");
-    static_assert(Policy::kBytes == 3, "3-byte pixels");
-
-public:
-    TImgProcFrontend24()
-        : ImgProcFrontend(N == 3 ? static_cast<const ImgProcBackend&>(backend444_) : backend400_,
-                          backend444_) {}
-
-    int32_t NumImagePlanes() const override { return 1; }
-    int32_t PitchGranularity(int32_t) const override { return 4; }
-    int32_t PointerAlignment(int32_t) const override { return 4; }
-    int32_t BytesPerGroup(int32_t) const override { return 3; }
-    int32_t PixelsPerGroup(int32_t) const override { return 1; }
-    int32_t PlaneWidth(int32_t, int32_t width) const override { return width; }
-    int32_t PlaneHeight(int32_t, int32_t height) const override { return height; }
-    bool SupportsFlip() const override { return true; }
-    int32_t WorkBufferPlanes() const override { return N; }
-
-    void SetupPlanes(const PlaneRef image[4], int32_t width, int32_t height, uint8_t* workBuffer,
-                     PlaneRef planes[4], bool flip, bool /*compressing*/) const override {
-        packed24::SetupPlanes(image[0], width, height, workBuffer, planes, flip, N);
-    }
-    void ConvertToPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
-                         const PlaneRef planes[4]) const override {
-        packed24::PackedToPlanesRows(image[0], width, rows, planes,
-                                     &packed24::PackedToPlanesPixels<N, Policy>,
-                                     PackedToPlanesKernel);
-    }
-    void ConvertFromPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
-                           const PlaneRef planes[4]) const override {
-        packed24::PlanesToPackedRows(image[0], width, rows, planes,
-                                     &packed24::PlanesToPackedPixels<N, Policy>,
-                                     PlanesToPackedKernel);
-    }
-
-    // The class's row kernels (packed24_kernels.h) and their references.
-    static constexpr packed24::PackedToPlanesFn PackedToPlanesKernel =
-        &packed24::PackedToPlanesKernel<N, Policy>;
-    static constexpr packed24::PlanesToPackedFn PlanesToPackedKernel =
-        &packed24::PlanesToPackedKernel<N, Policy>;
-    static constexpr packed24::PackedToPlanesFn PackedToPlanesReference =
-        &packed24::PackedToPlanesReference<N, Policy>;
-    static constexpr packed24::PlanesToPackedFn PlanesToPackedReference =
-        &packed24::PlanesToPackedReference<N, Policy>;
-
-private:
-    Backend8_444 backend444_;
-    Backend8_400 backend400_;
-};
+using TImgProcFrontend24 = TPackedFrontend<packed24::Family, N, Policy>;
 
 // The twenty classes, by the pixel format they read and write.
 using FrontendRGB24 = TImgProcFrontend24<3, Decorr3<0u, 1u, 2u, DecorrAlgoRGB>>;

@@ -1,6 +1,7 @@
-// Front ends of 4-byte packed pixels: one class template over the plane count
-// N (1: luma only, 3: three full-size planes, 4: with alpha in plane 3) and a
-// Decorr4 policy (byte positions and algorithm).
+// Front ends of 4-byte packed pixels: TImgProcFrontend32, the packed
+// front-end template (packed_frontend.h) for this pixel size, over the plane
+// count N (1: luma only, 3: three full-size planes, 4: with alpha in plane 3)
+// and a Decorr4 policy (byte positions and algorithm).
 //
 // The caller's image is one plane of rows of 4 x width bytes, its pointer and
 // pitch multiples of 4. The work planes lie in the engine's work buffer, all
@@ -17,8 +18,7 @@
 
 #include "engine/predict/img_proc_backend.h"
 #include "imgproc/colour/decorrelation.h"
-#include "imgproc/frontends/packed_rows.h"
-#include "imgproc/img_proc_frontend.h"
+#include "imgproc/frontends/packed_frontend.h"
 #include "imgproc/kernels/packed32_kernels.h"
 
 namespace packed32 {
@@ -45,71 +45,29 @@ using PlanesToPackedFn = void (*)(uint8_t* packed, int32_t count, const uint8_t*
                                   const uint8_t* plane1, const uint8_t* plane2,
                                   const uint8_t* plane3);
 
-// The row drivers (packed::DriveRows). Decompression ends with a store fence,
-// so that the kernels' non-temporal stores are ordered before whatever the
-// caller does next.
-void PackedToPlanesRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PackedToPlanesFn pixels, PackedToPlanesFn kernel);
-void PlanesToPackedRows(const PlaneRef& image, int32_t width, int32_t rows,
-                        const PlaneRef planes[4], PlanesToPackedFn pixels, PlanesToPackedFn kernel);
+// The row drivers (packed::DriveRows).
+inline constexpr auto PackedToPlanesRows =
+    &packed::PackedToPlanesRows<4, uint8_t*, uint8_t*, uint8_t*, uint8_t*>;
+inline constexpr auto PlanesToPackedRows =
+    &packed::PlanesToPackedRows<4, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*>;
+
+// The family of TPackedFrontend (packed_frontend.h).
+struct Family {
+    static constexpr int kPixelBytes = 4;
+    static constexpr int kLayoutPlanes = 4;
+    using LayoutBackend = Backend8_4444;
+    static constexpr auto SetupPlanes = &packed32::SetupPlanes;
+    template <int N, typename Policy>
+    static constexpr packed::KernelSet<PackedToPlanesFn, PlanesToPackedFn> kKernels = {
+        &PackedToPlanesPixels<N, Policy>,    &PackedToPlanesKernel<N, Policy>,
+        &PackedToPlanesReference<N, Policy>, &PlanesToPackedPixels<N, Policy>,
+        &PlanesToPackedKernel<N, Policy>,    &PlanesToPackedReference<N, Policy>};
+};
 
 }  // namespace packed32
 
 template <int N, typename Policy>
-class TImgProcFrontend32 final : public ImgProcFrontend {
-    static_assert(N == 1 || N == 3 || N == 4, "one, three or four work planes");
-    static_assert(Policy::kBytes == 4, "4-byte pixels");
-
-public:
-    TImgProcFrontend32()
-        : ImgProcFrontend(N == 4   ? static_cast<const ImgProcBackend&>(backend4444_)
-                          : N == 3 ? static_cast<const ImgProcBackend&>(backend444_)
-                                   : backend400_,
-                          backend4444_) {}
-
-    int32_t NumImagePlanes() const override { return 1; }
-    int32_t PitchGranularity(int32_t) const override { return 4; }
-    int32_t PointerAlignment(int32_t) const override { return 4; }
-    int32_t BytesPerGroup(int32_t) const override { return 4; }
-    int32_t PixelsPerGroup(int32_t) const override { return 1; }
-    int32_t PlaneWidth(int32_t, int32_t width) const override { return width; }
-    int32_t PlaneHeight(int32_t, int32_t height) const override { return height; }
-    bool SupportsFlip() const override { return true; }
-    int32_t WorkBufferPlanes() const override { return N; }
-
-    void SetupPlanes(const PlaneRef image[4], int32_t width, int32_t height, uint8_t* workBuffer,
-                     PlaneRef planes[4], bool flip, bool /*compressing*/) const override {
-        packed32::SetupPlanes(image[0], width, height, workBuffer, planes, flip, N);
-    }
-    void ConvertToPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
-                         const PlaneRef planes[4]) const override {
-        packed32::PackedToPlanesRows(image[0], width, rows, planes,
-                                     &packed32::PackedToPlanesPixels<N, Policy>,
-                                     PackedToPlanesKernel);
-    }
-    void ConvertFromPlanes(const PlaneRef image[4], int32_t width, int32_t rows,
-                           const PlaneRef planes[4]) const override {
-        packed32::PlanesToPackedRows(image[0], width, rows, planes,
-                                     &packed32::PlanesToPackedPixels<N, Policy>,
-                                     PlanesToPackedKernel);
-    }
-
-    // The class's row kernels (packed32_kernels.h) and their references.
-    static constexpr packed32::PackedToPlanesFn PackedToPlanesKernel =
-        &packed32::PackedToPlanesKernel<N, Policy>;
-    static constexpr packed32::PlanesToPackedFn PlanesToPackedKernel =
-        &packed32::PlanesToPackedKernel<N, Policy>;
-    static constexpr packed32::PackedToPlanesFn PackedToPlanesReference =
-        &packed32::PackedToPlanesReference<N, Policy>;
-    static constexpr packed32::PlanesToPackedFn PlanesToPackedReference =
-        &packed32::PlanesToPackedReference<N, Policy>;
-
-private:
-    // In this order: the caller's own layout first.
-    Backend8_4444 backend4444_;
-    Backend8_444 backend444_;
-    Backend8_400 backend400_;
-};
+using TImgProcFrontend32 = TPackedFrontend<packed32::Family, N, Policy>;
 
 // The thirteen lossless classes, by the pixel format they read and write.
 using FrontendRGBX = TImgProcFrontend32<3, Decorr4<0u, 1u, 2u, 3u, DecorrAlgoRGB>>;
@@ -125,3 +83,35 @@ using FrontendVUYX = TImgProcFrontend32<3, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV
 using FrontendV408A = TImgProcFrontend32<4, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYUV>>;
 using FrontendAYUV = TImgProcFrontend32<4, Decorr4<1u, 2u, 3u, 0u, DecorrAlgoYUV>>;
 using FrontendVUYA = TImgProcFrontend32<4, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;
+
+// The forty-eight classes that convert between RGB and YUV, one per byte
+// order, plane count (luma only, three planes, or with alpha in plane 3) and
+// colour matrix, and the two that keep only the Y of packed YUV.
+template <int N, unsigned I0, unsigned I1, unsigned I2, unsigned I3, typename M>
+using TFrontend32Matrix = TImgProcFrontend32<N, Decorr4<I0, I1, I2, I3, DecorrAlgoRGBToYUV<M>>>;
+template <typename M>
+using FrontendRGBXToYUV = TFrontend32Matrix<3, 0u, 1u, 2u, 3u, M>;
+template <typename M>
+using FrontendXRGBToYUV = TFrontend32Matrix<3, 1u, 2u, 3u, 0u, M>;
+template <typename M>
+using FrontendBGRXToYUV = TFrontend32Matrix<3, 2u, 1u, 0u, 3u, M>;
+template <typename M>
+using FrontendXBGRToYUV = TFrontend32Matrix<3, 3u, 2u, 1u, 0u, M>;
+template <typename M>
+using FrontendRGBXToLuma = TFrontend32Matrix<1, 0u, 1u, 2u, 3u, M>;
+template <typename M>
+using FrontendXRGBToLuma = TFrontend32Matrix<1, 1u, 2u, 3u, 0u, M>;
+template <typename M>
+using FrontendBGRXToLuma = TFrontend32Matrix<1, 2u, 1u, 0u, 3u, M>;
+template <typename M>
+using FrontendXBGRToLuma = TFrontend32Matrix<1, 3u, 2u, 1u, 0u, M>;
+template <typename M>
+using FrontendRGBAToYUVA = TFrontend32Matrix<4, 0u, 1u, 2u, 3u, M>;
+template <typename M>
+using FrontendARGBToYUVA = TFrontend32Matrix<4, 1u, 2u, 3u, 0u, M>;
+template <typename M>
+using FrontendBGRAToYUVA = TFrontend32Matrix<4, 2u, 1u, 0u, 3u, M>;
+template <typename M>
+using FrontendABGRToYUVA = TFrontend32Matrix<4, 3u, 2u, 1u, 0u, M>;
+using FrontendV408XLuma = TImgProcFrontend32<1, Decorr4<1u, 0u, 2u, 3u, DecorrAlgoYUV>>;
+using FrontendVUYXLuma = TImgProcFrontend32<1, Decorr4<2u, 1u, 0u, 3u, DecorrAlgoYUV>>;

@@ -1,5 +1,7 @@
 #include "imgproc/frontends/packed_rows.h"
 
+#include "engine/debug_log.h"
+
 namespace packed {
 
 uint64_t PairedFirstRow(const PlaneRef& image, int32_t height, bool flip) {
@@ -23,6 +25,17 @@ void LayOutPlanes(uint8_t* workBuffer, int64_t pitch, int32_t height, int64_t ph
         planes[i] = PlaneRef{workBuffer + (start - base), static_cast<int32_t>(pitch)};
         next = start + planeBytes;
     }
+}
+
+void SetupPlanes(const PlaneRef& image, int32_t height, bool flip, const char* family,
+                 int64_t planePitch, int64_t (*pixelsToBoundary)(int64_t bytes),
+                 uint8_t* workBuffer, int32_t planeCount, PlaneRef planes[4]) {
+    if (image.pitch % 4 != 0) {
+        DebugLog("ERROR: %s rows are not 4 byte aligned (rowPitch: %d)", family, image.pitch);
+        return;
+    }
+    const auto bytes = static_cast<int64_t>((0 - PairedFirstRow(image, height, flip)) & 15);
+    LayOutPlanes(workBuffer, planePitch, height, pixelsToBoundary(bytes), planeCount, planes);
 }
 
 RowSplit SplitRow(const uint8_t* plane0Row, int32_t width) {

@@ -36,6 +36,16 @@ uint64_t PairedFirstRow(const PlaneRef& image, int32_t height, bool flip);
 void LayOutPlanes(uint8_t* workBuffer, int64_t pitch, int32_t height, int64_t phase,
                   int32_t planeCount, PlaneRef planes[4]);
 
+// The work-plane layout shared by the packed families. When the caller's
+// pitch is not a multiple of 4, logs that `family`'s rows are not 4 byte
+// aligned and leaves `planes` untouched. Otherwise lays out `planeCount`
+// planes of `planePitch` bytes (LayOutPlanes) with the phase
+// `pixelsToBoundary(b)`, b being the bytes (0..15) from the image row paired
+// with plane row 0 to its next 16-byte boundary.
+void SetupPlanes(const PlaneRef& image, int32_t height, bool flip, const char* family,
+                 int64_t planePitch, int64_t (*pixelsToBoundary)(int64_t bytes),
+                 uint8_t* workBuffer, int32_t planeCount, PlaneRef planes[4]);
+
 // How a row is split: `head` pixels up to the first 16-byte boundary of the
 // plane-0 row (capped at the width), `body` pixels of whole groups for the
 // kernel, `tail` pixels after them. A row with no whole group after its head

@@ -304,8 +304,8 @@ inline __m256i NarrowWithOffset(Words w, int16_t offset) {
 
 // The vector form of each algorithm, 16 pixels per lane: Decorrelate from
 // the three 16-byte blocks of a group to the planes p[0..N-1], Undecorrelate
-// from the planes to the components c[0..2]. The lossless algorithms also
-// decorrelate from components already gathered (DecorrelateComponents), as
+// from the planes to the components c[0..2]. Every algorithm also
+// decorrelates from components already gathered (DecorrelateComponents), as
 // the 4-byte kernels gather them.
 template <typename Algorithm>
 struct Vector;
@@ -355,7 +355,9 @@ struct Vector<DecorrAlgoYUV> {
     }
 };
 
-// The matrix sums as 16 x 16 -> 32-bit multiply-adds of component pairs:
+// The matrix sums as 16 x 16 -> 32-bit multiply-adds of component pairs
+// (inlined into the steps: called out of line, their vectors would pass
+// through memory):
 // (R, G) x (cR, cG) + (B, 1) x (cB, 4096) when compressing, the pairs
 // gathered straight from the packed bytes, and with Y, Cb,
 // Cr centred the pairs (Y, Cr), (Y, Cb) and (Cr, 1) when decompressing. No
@@ -367,7 +369,7 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
     static constexpr const ColorMatrixCoefficients& kM = M::kCoefficients;
 
     template <int N, typename Policy>
-    static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
+    __attribute__((always_inline)) static void Decorrelate(const __m256i blocks[3], __m256i p[3]) {
         using S = Shuffles<Policy>;
         Pairs rg, b1;
         GatherQuads(blocks, S::kFirstPairs, rg.quad);
@@ -382,8 +384,24 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
         }
     }
 
+    // From R, G and B already gathered, 16 pixels per lane (the 4-byte
+    // kernels).
     template <int N>
-    static void Undecorrelate(const __m256i p[3], __m256i c[3]) {
+    __attribute__((always_inline)) static void DecorrelateComponents(const __m256i c[3],
+                                                                     __m256i p[3]) {
+        const __m256i one = _mm256_set1_epi16(1);
+        const Pairs rg =
+            Interleave(WidenLow(c[0]), WidenHigh(c[0]), WidenLow(c[1]), WidenHigh(c[1]));
+        const Pairs b1 = Interleave(WidenLow(c[2]), WidenHigh(c[2]), one, one);
+        p[0] = Row(rg, b1, kM.y, kM.lumaOffset);
+        if constexpr (N == 3) {
+            p[1] = Row(rg, b1, kM.cb, colour::kChromaOffset);
+            p[2] = Row(rg, b1, kM.cr, colour::kChromaOffset);
+        }
+    }
+
+    template <int N>
+    __attribute__((always_inline)) static void Undecorrelate(const __m256i p[3], __m256i c[3]) {
         const __m256i lumaOffset = _mm256_set1_epi16(kM.lumaOffset);
         const __m256i one = _mm256_set1_epi16(1);
         const __m256i yLow = _mm256_sub_epi16(WidenLow(p[0]), lumaOffset);
@@ -415,7 +433,8 @@ struct Vector<DecorrAlgoRGBToYUV<M>> {
     }
 
 private:
-    static __m256i Row(const Pairs& rg, const Pairs& b1, const int16_t row[3], int16_t offset) {
+    __attribute__((always_inline)) static __m256i Row(const Pairs& rg, const Pairs& b1,
+                                                      const int16_t row[3], int16_t offset) {
         return NarrowWithOffset(
             Descale(rg, WordPair(row[0], row[1]), b1, WordPair(row[2], colour::kRounding)), offset);
     }

@@ -128,10 +128,12 @@ __m256i LoadComponents(const uint8_t* p) {
 }
 
 // One step: one group, or a pair of groups (lane 0 the first, lane 1 the
-// second). A single group reads its 64 bytes twice, into both lanes.
+// second). A single group reads its 64 bytes twice, into both lanes. Inlined
+// into the loops, so that their constants stay in registers.
 template <int N, typename Policy, bool kPair>
-void PackedToPlanesStep(const uint8_t* packed, uint8_t* plane0, uint8_t* plane1, uint8_t* plane2,
-                        uint8_t* plane3) {
+__attribute__((always_inline)) inline void PackedToPlanesStep(const uint8_t* packed,
+                                                              uint8_t* plane0, uint8_t* plane1,
+                                                              uint8_t* plane2, uint8_t* plane3) {
     const __m256i w0 = LoadComponents<Policy>(packed);
     const __m256i w1 = LoadComponents<Policy>(packed + 32);
     const __m256i w2 = kPair ? LoadComponents<Policy>(packed + 64) : w0;
@@ -157,8 +159,11 @@ void PackedToPlanesStep(const uint8_t* packed, uint8_t* plane0, uint8_t* plane1,
 }
 
 template <int N, typename Policy, bool kPair, bool kStream>
-void PlanesToPackedStep(uint8_t* packed, const uint8_t* plane0, const uint8_t* plane1,
-                        const uint8_t* plane2, const uint8_t* plane3) {
+__attribute__((always_inline)) inline void PlanesToPackedStep(uint8_t* packed,
+                                                              const uint8_t* plane0,
+                                                              const uint8_t* plane1,
+                                                              const uint8_t* plane2,
+                                                              const uint8_t* plane3) {
     constexpr int kColourPlanes = N < 3 ? N : 3;
     __m256i p[3] = {LoadPlane<kPair>(plane0)};
     if constexpr (N >= 3) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -62,15 +64,46 @@ struct Stream {
     Bytes header, frame;
 };
 
+// Colour space and range of a frame type; 0 leaves the library's default.
+struct Matrix {
+    int32_t colorSpace, range;
+};
+constexpr Matrix kDefault{0, 0};
+constexpr Matrix k601Full{1, 2}, k709Full{2, 2}, k601Limited{1, 1}, k709Limited{2, 1};
+constexpr Matrix kMatrices[] = {k601Full, k709Full, k601Limited, k709Limited};
+
+bool IsYuvSource(int32_t format) {
+    switch (format) {
+        case TERVOLIN_I444:
+        case TERVOLIN_Y8:
+        case TERVOLIN_AYUV:
+        case TERVOLIN_V408X:
+        case TERVOLIN_VUYX:
+            return true;
+        default:
+            return false;
+    }
+}
+
 class Packed32Streams : public interface_test::OpenInstance {
 protected:
-    Stream Compress(const CallerFrame& frame, int32_t format, int32_t target) {
-        const TervolinFrameType in = {kWidth, kHeight, format};
-        TervolinFrameType out = {0, 0, target};
+    // Compresses `frame` of `format` to `target` with the given colour space
+    // and range on the target (and on a YUV source, which must match it).
+    Stream Compress(const CallerFrame& frame, int32_t format, int32_t target,
+                    Matrix matrix = kDefault) {
+        TervolinFrameTypeEx in = Extended(kWidth, kHeight, format);
+        TervolinFrameTypeEx out = Extended(kWidth, kHeight, target);
+        if (IsYuvSource(format)) {
+            in.color_space = matrix.colorSpace;
+            in.range = matrix.range;
+        }
+        out.color_space = matrix.colorSpace;
+        out.range = matrix.range;
         const void* header = nullptr;
         int32_t headerSize = 0, maxFrameSize = 0, size = 0;
         Stream s;
-        EXPECT_EQ(tervolin_compress_begin(handle, &in, &out, &header, &headerSize, &maxFrameSize),
+        EXPECT_EQ(tervolin_compress_begin(handle, AsFrameType(in), AsFrameType(out), &header,
+                                          &headerSize, &maxFrameSize),
                   TERVOLIN_OK);
         if (!header) return s;
         s.header.assign(static_cast<const uint8_t*>(header),
@@ -343,6 +376,214 @@ TEST_F(Packed32Streams, RandomPixelsAndEveryAlphaValue) {
         ASSERT_EQ(tervolin_decompress(handle, out.data(), size, &decoded.planes), 0);
         EXPECT_TRUE(decoded.SameRows(frame));
         ASSERT_EQ(tervolin_decompress_end(handle), 0);
+    }
+}
+
+// ---- Colour conversion ----------------------------------------------------
+
+// Uniform frames through a colour matrix, observed losslessly through I444,
+// Y8 or AYUV (compressing) or built from them (decompressing).
+TEST_F(Packed32Streams, ColourValues) {
+    const struct {
+        int32_t format;
+        Bytes pixel;
+        int32_t target;
+        Matrix matrix;
+        int32_t outFormat;
+        Bytes expected;
+    } cases[] = {
+        // clang-format off
+        // Bytes 16, 128, 240, 51 in each byte order as (Y, U, V).
+        {TERVOLIN_RGBX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_I444, {107, 203, 63}},
+        {TERVOLIN_RGBX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_I444, {112, 197, 67}},
+        {TERVOLIN_RGBX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Limited, TERVOLIN_I444, {108, 194, 71}},
+        {TERVOLIN_RGBX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Limited, TERVOLIN_I444, {112, 188, 74}},
+        {TERVOLIN_XRGB, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_I444, {185, 53, 88}},
+        {TERVOLIN_XRGB, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_I444, {203, 47, 81}},
+        {TERVOLIN_XRGB, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Limited, TERVOLIN_I444, {175, 62, 92}},
+        {TERVOLIN_XRGB, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Limited, TERVOLIN_I444, {190, 56, 86}},
+        {TERVOLIN_BGRX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_I444, {149, 53, 193}},
+        {TERVOLIN_BGRX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_I444, {144, 59, 189}},
+        {TERVOLIN_BGRX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Limited, TERVOLIN_I444, {144, 62, 185}},
+        {TERVOLIN_BGRX, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Limited, TERVOLIN_I444, {139, 68, 182}},
+        {TERVOLIN_XBGR, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_I444, {171, 104, 43}},
+        {TERVOLIN_XBGR, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_I444, {192, 94, 39}},
+        {TERVOLIN_XBGR, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k601Limited, TERVOLIN_I444, {163, 107, 53}},
+        {TERVOLIN_XBGR, {16, 128, 240, 51}, TERVOLIN_COMP_YUV444, k709Limited, TERVOLIN_I444, {181, 98, 50}},
+        // Yellow, the least U; a near-black green.
+        {TERVOLIN_RGBX, {255, 255, 0, 0}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_I444, {226, 1, 149}},
+        {TERVOLIN_RGBX, {255, 255, 0, 0}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_I444, {237, 1, 140}},
+        {TERVOLIN_RGBX, {255, 255, 0, 0}, TERVOLIN_COMP_YUV444, k601Limited, TERVOLIN_I444, {210, 16, 146}},
+        {TERVOLIN_RGBX, {255, 255, 0, 0}, TERVOLIN_COMP_YUV444, k709Limited, TERVOLIN_I444, {219, 16, 138}},
+        {TERVOLIN_XRGB, {7, 0, 2, 0}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_I444, {1, 127, 127}},
+        // YUV to B, G, R, X: clamped at both ends.
+        {TERVOLIN_I444, {81, 90, 240}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_BGRX, {13, 14, 239, 255}},
+        {TERVOLIN_I444, {81, 90, 240}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_BGRX, {10, 36, 255, 255}},
+        {TERVOLIN_I444, {81, 90, 240}, TERVOLIN_COMP_YUV444, k601Limited, TERVOLIN_BGRX, {0, 0, 254, 255}},
+        {TERVOLIN_I444, {81, 90, 240}, TERVOLIN_COMP_YUV444, k709Limited, TERVOLIN_BGRX, {0, 24, 255, 255}},
+        {TERVOLIN_I444, {128, 128, 255}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_XRGB, {255, 255, 37, 128}},
+        {TERVOLIN_I444, {128, 128, 255}, TERVOLIN_COMP_YUV444, k709Full, TERVOLIN_RGBX, {255, 68, 128, 255}},
+        {TERVOLIN_I444, {0, 128, 127}, TERVOLIN_COMP_YUV444, k601Full, TERVOLIN_XBGR, {255, 0, 1, 0}},
+        // Luma only: red with each matrix; grey from Y, stretched in limited range.
+        {TERVOLIN_BGRX, {0, 0, 255, 9}, TERVOLIN_COMP_YUV400, k601Full, TERVOLIN_Y8, {76}},
+        {TERVOLIN_XRGB, {9, 255, 0, 0}, TERVOLIN_COMP_YUV400, k709Full, TERVOLIN_Y8, {54}},
+        {TERVOLIN_RGBX, {255, 0, 0, 9}, TERVOLIN_COMP_YUV400, k601Limited, TERVOLIN_Y8, {81}},
+        {TERVOLIN_XBGR, {9, 0, 0, 255}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_Y8, {63}},
+        {TERVOLIN_Y8, {77}, TERVOLIN_COMP_YUV400, k601Full, TERVOLIN_BGRX, {77, 77, 77, 255}},
+        {TERVOLIN_Y8, {15}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_BGRX, {0, 0, 0, 255}},
+        {TERVOLIN_Y8, {17}, TERVOLIN_COMP_YUV400, k601Limited, TERVOLIN_XRGB, {255, 1, 1, 1}},
+        {TERVOLIN_Y8, {64}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_RGBX, {56, 56, 56, 255}},
+        {TERVOLIN_Y8, {234}, TERVOLIN_COMP_YUV400, k601Limited, TERVOLIN_XBGR, {255, 254, 254, 254}},
+        {TERVOLIN_Y8, {236}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_BGRX, {255, 255, 255, 255}},
+        {TERVOLIN_Y8, {77}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_VUYX, {128, 128, 77, 255}},
+        {TERVOLIN_Y8, {77}, TERVOLIN_COMP_YUV400, k601Full, TERVOLIN_V408X, {128, 77, 128, 255}},
+        {TERVOLIN_VUYX, {1, 2, 77, 3}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_Y8, {77}},
+        {TERVOLIN_V408X, {1, 77, 2, 3}, TERVOLIN_COMP_YUV400, k709Limited, TERVOLIN_Y8, {77}},
+        // Alpha passes through plane 3; AYUV is A, Y, U, V.
+        {TERVOLIN_RGBA, {0x10, 0x20, 0x30, 0x40}, TERVOLIN_COMP_YUV444A, k601Full, TERVOLIN_AYUV, {0x40, 29, 139, 119}},
+        {TERVOLIN_BGRA, {0x30, 0x20, 0x10, 0x40}, TERVOLIN_COMP_YUV444A, k601Full, TERVOLIN_AYUV, {0x40, 29, 139, 119}},
+        {TERVOLIN_AYUV, {0x80, 0x50, 0x5A, 0xF0}, TERVOLIN_COMP_YUV444A, k601Full, TERVOLIN_RGBA, {238, 13, 12, 0x80}},
+        {TERVOLIN_AYUV, {0x80, 0x50, 0x5A, 0xF0}, TERVOLIN_COMP_YUV444A, k601Full, TERVOLIN_ARGB, {0x80, 238, 13, 12}},
+        {TERVOLIN_AYUV, {0x80, 0x50, 0x5A, 0xF0}, TERVOLIN_COMP_YUV444A, k601Full, TERVOLIN_BGRA, {12, 13, 238, 0x80}},
+        {TERVOLIN_AYUV, {0x80, 0x50, 0x5A, 0xF0}, TERVOLIN_COMP_YUV444A, k601Full, TERVOLIN_ABGR, {0x80, 12, 13, 238}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << tervolin_get_string(1, c.format) << " to "
+                                          << tervolin_get_string(1, c.target) << " colour space "
+                                          << c.matrix.colorSpace << " range " << c.matrix.range
+                                          << " as " << tervolin_get_string(1, c.outFormat));
+        const Stream s = Compress(Uniform(c.format, c.pixel), c.format, c.target, c.matrix);
+        EXPECT_EQ(Decompress(s, c.outFormat), c.expected);
+    }
+}
+
+// Colour space 1 is BT.601, any other BT.709; range 2 is full, any other
+// limited: observed in the luma of red. An RGB source takes no other colour
+// space or range than BT.709 full.
+TEST_F(Packed32Streams, MatrixSelection) {
+    const struct {
+        Matrix matrix;
+        int32_t luma;
+    } cases[] = {{{1, 2}, 76}, {{0, 0}, 63}, {{2, 0}, 63},
+                 {{0, 2}, 54}, {{2, 1}, 63}, {{1, 1}, 81}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "colour space " << c.matrix.colorSpace << " range " << c.matrix.range);
+        const Stream s = Compress(Uniform(TERVOLIN_BGRX, {0, 0, 255, 0}), TERVOLIN_BGRX,
+                                  TERVOLIN_COMP_YUV444, c.matrix);
+        EXPECT_EQ(Decompress(s, TERVOLIN_I444).at(0), c.luma);
+    }
+    const struct {
+        Matrix source;
+        TervolinResult expected;
+    } sources[] = {{{1, 0}, TERVOLIN_COLOR_SPACE_NOT_SUPPORTED},
+                   {{0, 1}, TERVOLIN_RANGE_NOT_SUPPORTED},
+                   {{2, 2}, TERVOLIN_OK}};
+    for (const auto& c : sources) {
+        TervolinFrameTypeEx in = Extended(kWidth, kHeight, TERVOLIN_XBGR);
+        in.color_space = c.source.colorSpace;
+        in.range = c.source.range;
+        TervolinFrameType out = {0, 0, TERVOLIN_COMP_YUV444};
+        EXPECT_EQ(tervolin_compress_query(handle, AsFrameType(in), &out, nullptr, nullptr),
+                  c.expected);
+    }
+}
+
+// A stream decodes with its header's matrix, and a running compression keeps
+// its own, whatever the instance is asked in between; a YUV output must
+// match a YUV stream's colour space and range.
+TEST_F(Packed32Streams, StreamsKeepTheirMatrix) {
+    const Stream yuv = Compress(Uniform(TERVOLIN_I444, {81, 90, 240}), TERVOLIN_I444,
+                                TERVOLIN_COMP_YUV444, k601Full);
+    TervolinFrameTypeEx other = Extended(kWidth, kHeight, TERVOLIN_COMP_YUV444);
+    other.color_space = 2;
+    other.range = 1;
+    const TervolinFrameTypeEx bgrx = Extended(kWidth, kHeight, TERVOLIN_BGRX);
+    ASSERT_EQ(
+        tervolin_compress_query(handle, AsFrameType(bgrx), AsFrameType(other), nullptr, nullptr),
+        TERVOLIN_OK);
+    EXPECT_EQ(Decompress(yuv, TERVOLIN_BGRX), (Bytes{13, 14, 239, 255}));
+
+    TervolinFrameTypeEx target = Extended(kWidth, kHeight, TERVOLIN_COMP_YUV444);
+    target.color_space = 1;
+    target.range = 2;
+    const void* header = nullptr;
+    int32_t headerSize = 0, maxFrameSize = 0;
+    ASSERT_EQ(tervolin_compress_begin(handle, AsFrameType(bgrx), AsFrameType(target), &header,
+                                      &headerSize, &maxFrameSize),
+              TERVOLIN_OK);
+    const CallerFrame red = Uniform(TERVOLIN_BGRX, {0, 0, 255, 0});
+    Bytes frames[2];
+    for (Bytes& out : frames) {
+        out.resize(static_cast<size_t>(maxFrameSize));
+        int32_t size = 0;
+        ASSERT_EQ(tervolin_compress(handle, &red.planes, out.data(), &size), TERVOLIN_OK);
+        out.resize(static_cast<size_t>(size));
+        ASSERT_EQ(tervolin_compress_query(handle, AsFrameType(bgrx), AsFrameType(other), nullptr,
+                                          nullptr),
+                  TERVOLIN_OK);
+    }
+    ASSERT_EQ(tervolin_compress_end(handle), TERVOLIN_OK);
+    EXPECT_EQ(frames[0], frames[1]);
+
+    for (const Matrix m : {k709Full, k601Limited, Matrix{0, 1}}) {
+        TervolinFrameTypeEx out = Extended(0, 0, TERVOLIN_I444);
+        out.color_space = m.colorSpace;
+        out.range = m.range;
+        EXPECT_EQ(
+            tervolin_decompress_query(handle, yuv.header.data(), 32, AsFrameType(out), nullptr),
+            TERVOLIN_INVALID_FORMAT)
+            << m.colorSpace << " " << m.range;
+    }
+}
+
+// Random pixels through each matrix and back within the matrix's tolerance,
+// and every alpha value exact.
+TEST_F(Packed32Streams, RoundTripsThroughTheMatrices) {
+    const int32_t width = 256, height = 8;
+    std::mt19937 random(5);
+    CallerFrame frame(TERVOLIN_ABGR, width, height, 0, 4, 1);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < 4 * width; ++x)
+            frame.Row(0, y)[x] = static_cast<uint8_t>(random());
+        for (int32_t x = 0; x < width; ++x)
+            frame.Row(0, y)[4 * x] = static_cast<uint8_t>(x + y);
+    }
+    const int tolerance[] = {1, 2, 2, 2};
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(::testing::Message() << "matrix " << m);
+        TervolinFrameTypeEx in = Extended(width, height, TERVOLIN_ABGR);
+        TervolinFrameTypeEx out = Extended(width, height, TERVOLIN_COMP_YUV444A);
+        out.color_space = kMatrices[m].colorSpace;
+        out.range = kMatrices[m].range;
+        const void* header = nullptr;
+        int32_t maxFrameSize = 0, size = 0;
+        ASSERT_EQ(tervolin_compress_begin(handle, AsFrameType(in), AsFrameType(out), &header,
+                                          nullptr, &maxFrameSize),
+                  TERVOLIN_OK);
+        const Bytes headerCopy(static_cast<const uint8_t*>(header),
+                               static_cast<const uint8_t*>(header) + 32);
+        Bytes coded(static_cast<size_t>(maxFrameSize));
+        ASSERT_EQ(tervolin_compress(handle, &frame.planes, coded.data(), &size), TERVOLIN_OK);
+        ASSERT_EQ(tervolin_compress_end(handle), TERVOLIN_OK);
+        TervolinFrameType same = {0, 0, TERVOLIN_ABGR};
+        ASSERT_EQ(tervolin_decompress_begin(handle, headerCopy.data(), 32, &same, nullptr),
+                  TERVOLIN_OK);
+        CallerFrame decoded(TERVOLIN_ABGR, width, height, 8, 0, 2);
+        ASSERT_EQ(tervolin_decompress(handle, coded.data(), size, &decoded.planes), TERVOLIN_OK);
+        ASSERT_EQ(tervolin_decompress_end(handle), TERVOLIN_OK);
+        int worst = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < 4 * width; ++x) {
+                const int diff = std::abs(decoded.Row(0, y)[x] - frame.Row(0, y)[x]);
+                if (x % 4 == 0) {
+                    ASSERT_EQ(diff, 0) << "alpha at " << x / 4 << "," << y;
+                }
+                worst = std::max(worst, diff);
+            }
+        }
+        EXPECT_LE(worst, tolerance[m]);
     }
 }
 

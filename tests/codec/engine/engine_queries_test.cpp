@@ -24,7 +24,7 @@ TEST(EngineQueries, MaxFrameSize) {
     EXPECT_EQ(engine->MaxFrameSize(TERVOLIN_Y8, 6, 30, TERVOLIN_ANY), 262144 + 180);
     // A decompress route is no compress route.
     EXPECT_EQ(engine->MaxFrameSize(TERVOLIN_COMP_YUV420, 1920, 1080, TERVOLIN_YV12), 0);
-    EXPECT_EQ(engine->MaxFrameSize(TERVOLIN_BGRX, 1920, 1080, TERVOLIN_COMP_YUV420), 0);
+    EXPECT_EQ(engine->MaxFrameSize(TERVOLIN_BGRX, 1920, 1080, TERVOLIN_COMP_RGBA), 0);
     // Too large for the interface's int32 sizes.
     EXPECT_EQ(engine->MaxFrameSize(TERVOLIN_I444, 30000, 30000, TERVOLIN_COMP_YUV444), 0);
 }
@@ -131,7 +131,7 @@ TEST(EngineStreamHeader, NoRouteWritesOnlyTheFixedStart) {
     const auto engine = MakeEngine();
     std::vector<uint8_t> bytes(32, 0xEE);
     EXPECT_FALSE(
-        engine->WriteStreamHeader(bytes.data(), TERVOLIN_BGRX, 64, 64, TERVOLIN_COMP_YUV420));
+        engine->WriteStreamHeader(bytes.data(), TERVOLIN_BGRX, 64, 64, TERVOLIN_COMP_RGBA));
     EXPECT_EQ(std::memcmp(bytes.data(), "TRVN\x20\0\0\0\x07", 9), 0);
     EXPECT_EQ(engine->StreamHeaderSize(TERVOLIN_COMP_RGB, 64, 64, TERVOLIN_ANY), 0);
     EXPECT_EQ(engine->StreamHeaderSize(TERVOLIN_UNKNOWN, 64, 64, TERVOLIN_ANY), 0);

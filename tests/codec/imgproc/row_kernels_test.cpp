@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -427,7 +428,10 @@ std::vector<PackedShape> PackedShapes(int32_t pixelBytes, bool converts) {
     for (int32_t count : {group + 1, group + 2, 2 * group - 1, 2 * group + 1, 3 * group - 1})
         shapes.push_back({count, 1, 0, 0, Pattern::kRandom});
     if (converts) {
-        shapes.push_back({pixelBytes * 1920, emulated32 ? 16 : 560, 0, 0, Pattern::kRandom});
+        // The fifty 4-byte matrix classes share one arithmetic, whose encode
+        // also meets every RGB input in Packed32EveryRgbInput: fewer rows each.
+        const int32_t rows = emulated32 ? 16 : pixelBytes == 4 ? 64 : 560;
+        shapes.push_back({pixelBytes * 1920, rows, 0, 0, Pattern::kRandom});
     }
     return shapes;
 }
@@ -451,6 +455,71 @@ TEST(RowKernels, Packed24VectorMatchesScalar) {
 // Among the shapes: counts 0, below one group of 64 bytes and exactly one.
 TEST(RowKernels, Packed32VectorMatchesScalar) {
     CheckTable(kernel_test::kPacked32Kernels);
+}
+
+// Every RGB input through the 4-byte matrix kernels of one byte order (B, G,
+// R, X), 16 Mi pixels per matrix in runs of 64 Ki (a stride of runs under
+// emulation), against the scalar reference, with the results inside the
+// ranges that make the kernels' saturating steps exact.
+template <typename M>
+void CheckEveryRgbInput() {
+    SCOPED_TRACE(::testing::Message() << "luma offset " << M::kCoefficients.lumaOffset
+                                      << ", luma factor of G " << M::kCoefficients.y[1]);
+    using Frontend = FrontendBGRXToYUV<M>;
+    constexpr int32_t kRun = 1 << 16;
+    const bool full = M::kCoefficients.lumaOffset == 0;
+    const int lumaLow = full ? 0 : 16, lumaHigh = full ? 255 : 235;
+    const int chromaLow = full ? 1 : 16, chromaHigh = full ? 255 : 240;
+    const int32_t stride = sizeof(void*) == 4 ? 17 : 1;
+    std::vector<uint8_t> packed(4 * kRun);
+    std::vector<uint8_t> expected(3 * kRun), actual(3 * kRun);
+    for (int32_t run = 0; run < (1 << 24) / kRun; run += stride) {
+        for (int32_t i = 0; i < kRun; ++i) {
+            const int32_t rgb = run * kRun + i;
+            packed[4 * i + 0] = static_cast<uint8_t>(rgb);        // B
+            packed[4 * i + 1] = static_cast<uint8_t>(rgb >> 8);   // G
+            packed[4 * i + 2] = static_cast<uint8_t>(rgb >> 16);  // R
+            packed[4 * i + 3] = static_cast<uint8_t>(i * 7);
+        }
+        Frontend::PackedToPlanesReference(packed.data(), 4 * kRun, expected.data(),
+                                          expected.data() + kRun, expected.data() + 2 * kRun,
+                                          nullptr);
+        Frontend::PackedToPlanesKernel(packed.data(), 4 * kRun, actual.data(), actual.data() + kRun,
+                                       actual.data() + 2 * kRun, nullptr);
+        ASSERT_EQ(expected, actual) << "run " << run;
+        const auto [yLow, yHigh] = std::minmax_element(actual.begin(), actual.begin() + kRun);
+        const auto [cLow, cHigh] = std::minmax_element(actual.begin() + kRun, actual.end());
+        ASSERT_TRUE(*yLow >= lumaLow && *yHigh <= lumaHigh) << "run " << run;
+        ASSERT_TRUE(*cLow >= chromaLow && *cHigh <= chromaHigh) << "run " << run;
+    }
+}
+
+TEST(RowKernels, Packed32EveryRgbInput) {
+    CheckEveryRgbInput<Rec601_Full>();
+    CheckEveryRgbInput<Rec709_Full>();
+    CheckEveryRgbInput<Rec601_Limited>();
+    CheckEveryRgbInput<Rec709_Limited>();
+}
+
+// Every Y through the luma-only decode kernels, at each phase of the packed
+// row, equals the reference; guards untouched.
+TEST(RowKernels, Packed32EveryLumaDecoded) {
+    std::vector<uint8_t> luma(256);
+    for (int32_t y = 0; y < 256; ++y)
+        luma[static_cast<size_t>(y)] = static_cast<uint8_t>(y);
+    for (const auto& k : kernel_test::kPacked32Kernels) {
+        if (k.planes != 1) continue;
+        SCOPED_TRACE(k.name);
+        for (int32_t phase = 0; phase < 16; phase += 4) {
+            std::vector<uint8_t> expected(4 * 256 + 16 + kGuardBytes, 0xA5);
+            std::vector<uint8_t> actual = expected;
+            k.decodeReference(expected.data() + phase, 4 * 256, luma.data(), nullptr, nullptr,
+                              nullptr);
+            k.decode(actual.data() + phase, 4 * 256, luma.data(), nullptr, nullptr, nullptr);
+            _mm_sfence();
+            ASSERT_EQ(expected, actual) << "phase " << phase;
+        }
+    }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <random>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "support/kernel_buffers.h"
@@ -218,6 +220,34 @@ TEST(Frontend32, DriverCallsHeadKernelAndTail) {
         gCalls.clear();
         packed32::PackedToPlanesRows(image, c.width, 0, planes, &Record, &Record);
         EXPECT_TRUE(gCalls.empty());
+    }
+}
+
+// Row addresses are the first row's plus row x pitch formed in 64 bits: the
+// third row of a slice whose pitches are 1.5 and -1.2 billion bytes lies
+// three and 2.4 billion bytes away, not where a 32-bit product would wrap.
+// Nothing is dereferenced (width 0).
+std::vector<std::pair<int64_t, int64_t>> gOffsets;
+const uint8_t* gPlaneRow;
+void RecordOffsets(const uint8_t* packed, int32_t, uint8_t* p0, uint8_t*, uint8_t*, uint8_t*) {
+    gOffsets.push_back({packed - gRow, p0 - gPlaneRow});
+}
+
+TEST(Frontend32, RowAddressesAreFormedIn64Bits) {
+    if constexpr (sizeof(void*) == 8) {
+        static uint8_t anchor[16];
+        const auto base = reinterpret_cast<uintptr_t>(anchor);
+        gRow = reinterpret_cast<const uint8_t*>(base + (uint64_t{1} << 40));
+        gPlaneRow = reinterpret_cast<const uint8_t*>(base + (uint64_t{1} << 41));
+        const PlaneRef image{const_cast<uint8_t*>(gRow), 1500000000};
+        const PlaneRef planes[4] = {{const_cast<uint8_t*>(gPlaneRow), -1200000000}, {}, {}, {}};
+        gOffsets.clear();
+        packed32::PackedToPlanesRows(image, 0, 3, planes, &RecordOffsets, &RecordOffsets);
+        ASSERT_EQ(gOffsets.size(), 9u);
+        EXPECT_EQ(gOffsets[8].first, int64_t{3000000000});
+        EXPECT_EQ(gOffsets[8].second, -int64_t{2400000000});
+    } else {
+        GTEST_SKIP() << "no such addresses in 32-bit builds";
     }
 }
 
