@@ -50,7 +50,7 @@ PremiereLog::~PremiereLog() {
 }
 
 PremiereLog* PremiereLog::open(PremiereLogSettings& settings) {
-    std::unique_lock<std::mutex> lock(settings.openMutex);
+    std::lock_guard<std::mutex> lock(settings.openMutex);
     if (PremiereLog* log = settings.log.load(std::memory_order_acquire)) return log;
     auto* log = new PremiereLog();
     log->clock_ = settings.clock;
@@ -66,11 +66,11 @@ PremiereLog* PremiereLog::open(PremiereLogSettings& settings) {
         log->console_ = settings.console;
         if (log->console_) platform::openConsole(120, 500);
     }
-    // Published only once complete: other threads write as soon as they see it.
-    settings.log.store(log, std::memory_order_release);
-    lock.unlock();
     log->writeLine("Log opened");
     log->writeLine("Application: %s", platform::executablePath().c_str());
+    // Published only now: other threads write as soon as they see it, and
+    // these two lines come first.
+    settings.log.store(log, std::memory_order_release);
     return log;
 }
 
