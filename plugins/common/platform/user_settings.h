@@ -1,8 +1,10 @@
 #pragma once
 // Per-user settings a plug-in reads: values under the current user's
 // registry key (Win32 back end in user_settings_win32.cpp; the POSIX back
-// end has no registry and answers "missing"), and the test hooks that stand
-// in for the registry and the profile folder. No call throws.
+// end has no registry and answers "missing" unless a test sets a value,
+// through the hook below or through the environment for a module it loads),
+// and the test hooks that stand in for the registry and the profile folder.
+// No call throws.
 
 #include <cstdint>
 #include <optional>

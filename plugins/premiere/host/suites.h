@@ -121,4 +121,26 @@ struct ImageProcessingSuite {
 };
 static_assert(offsetof(ImageProcessingSuite, frameSize) == 3 * sizeof(void*), "slot 3");
 
+// The exporter's output file, a host object named by a 32-bit id.
+using ExportFileObject = std::uint32_t;
+
+// Seek modes.
+constexpr std::int32_t kSeekFromBeginning = 0;
+constexpr std::int32_t kSeekFromEnd = 1;
+constexpr std::int32_t kSeekFromCurrent = 2;
+
+struct ExportFileSuite {
+    static constexpr const char* kName = "MediaCore Export File Suite";
+    static constexpr std::int32_t kVersion = 2;
+    HostResult (*open)(ExportFileObject file);
+    HostResult (*write)(ExportFileObject file, const void* data, std::int32_t count);
+    // A negative result is a failure.
+    HostResult (*seek)(ExportFileObject file, std::int64_t offset, std::int64_t* position,
+                       std::int32_t mode);
+    HostResult (*close)(ExportFileObject file);
+    // The output's path: with a null buffer *length receives the length in
+    // UTF-16 units; otherwise the buffer receives the text.
+    HostResult (*platformPath)(ExportFileObject file, std::int32_t* length, char16_t* buffer);
+};
+
 }  // namespace premiere

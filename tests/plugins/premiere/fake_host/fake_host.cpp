@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace fake_host {
@@ -120,6 +121,7 @@ struct Trampolines {
             return kHostError;
         }
         ++h.releases_[key];
+        h.releaseOrder_.push_back(key.first);
         return premiere::kHostOk;
     }
 
@@ -259,6 +261,70 @@ struct Trampolines {
         return premiere::kHostOk;
     }
 
+    // The export file, in memory.
+    static ExportFile* exportFile(FakeHost& h, premiere::ExportFileObject file) {
+        if (file != FakeHost::kExportFileObject) {
+            ADD_FAILURE() << "a plug-in used export file object " << file;
+            return nullptr;
+        }
+        return &h.exportFile_;
+    }
+
+    static HostResult openExportFile(premiere::ExportFileObject file) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        ExportFile* out = exportFile(h, file);
+        if (out == nullptr) return kHostError;
+        ++out->opens;
+        out->bytes.clear();
+        out->position = 0;
+        return premiere::kHostOk;
+    }
+
+    static HostResult writeExportFile(premiere::ExportFileObject file, const void* data,
+                                      std::int32_t count) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        ExportFile* out = exportFile(h, file);
+        if (out == nullptr || count < 0) return kHostError;
+        const auto end = static_cast<std::size_t>(out->position) + static_cast<std::size_t>(count);
+        if (out->bytes.size() < end) out->bytes.resize(end);
+        std::memcpy(out->bytes.data() + out->position, data, static_cast<std::size_t>(count));
+        out->position = static_cast<std::int64_t>(end);
+        return premiere::kHostOk;
+    }
+
+    static HostResult seekExportFile(premiere::ExportFileObject file, std::int64_t offset,
+                                     std::int64_t* position, std::int32_t mode) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        ExportFile* out = exportFile(h, file);
+        if (out == nullptr || out->failSeek) return kHostError;
+        const std::int64_t base = mode == premiere::kSeekFromBeginning ? 0
+                                  : mode == premiere::kSeekFromEnd
+                                      ? static_cast<std::int64_t>(out->bytes.size())
+                                      : out->position;
+        if (base + offset < 0) return kHostError;
+        out->position = base + offset;
+        *position = out->position;
+        return premiere::kHostOk;
+    }
+
+    static HostResult closeExportFile(premiere::ExportFileObject file) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        ExportFile* out = exportFile(h, file);
+        if (out == nullptr) return kHostError;
+        ++out->closes;
+        return premiere::kHostOk;
+    }
+
+    // Served once the per-export log needs it.
+    static HostResult platformPath(premiere::ExportFileObject, std::int32_t*, char16_t*) {
+        unservedSlot();
+        return kHostError;
+    }
+
     // Audio.
     template <int Bits>
     static HostResult fromFloat(float** channels, void* interleaved, std::int32_t channelCount,
@@ -319,6 +385,23 @@ const premiere::ImageProcessingSuite kImageProcessingSuite = {
     Trampolines::isCompressed, Trampolines::hasAlpha, Trampolines::isTopLeft,
     Trampolines::frameSize};
 
+const premiere::ExportFileSuite kExportFileSuite = {
+    Trampolines::openExportFile, Trampolines::writeExportFile, Trampolines::seekExportFile,
+    Trampolines::closeExportFile, Trampolines::platformPath};
+
+// Suites the plug-ins acquire but the fake does not serve yet: every slot
+// fails the test.
+struct UnservedSuite {
+    premiere::ReservedSlot slots[32];
+};
+UnservedSuite makeUnservedSuite() {
+    UnservedSuite suite{};
+    for (premiere::ReservedSlot& slot : suite.slots)
+        slot = unservedSlot;
+    return suite;
+}
+const UnservedSuite kUnservedSuite = makeUnservedSuite();
+
 template <class Suite>
 std::pair<std::pair<std::string, std::int32_t>, const void*> entry(const Suite& suite) {
     return {{Suite::kName, Suite::kVersion}, &suite};
@@ -328,9 +411,24 @@ std::pair<std::pair<std::string, std::int32_t>, const void*> entry(const Suite& 
 
 FakeHost::FakeHost()
     : basicSuite_{Trampolines::acquireSuite, Trampolines::releaseSuite},
-      suites_{entry(kErrorSuite),          entry(kMemorySuite),      entry(kTimeSuite),
-              entry(kPPixSuite),           entry(kPPixCreatorSuite), entry(kAudioSuite),
-              entry(kImageProcessingSuite)},
+      suites_{entry(kErrorSuite),
+              entry(kMemorySuite),
+              entry(kTimeSuite),
+              entry(kPPixSuite),
+              entry(kPPixCreatorSuite),
+              entry(kAudioSuite),
+              entry(kImageProcessingSuite),
+              entry(kExportFileSuite),
+              {{"MediaCore Export Param Suite", 5}, &kUnservedSuite},
+              {{"MediaCore Export Progress Suite", 2}, &kUnservedSuite},
+              {{"MediaCore Export Info Suite", 1}, &kUnservedSuite},
+              {{"MediaCore Exporter Utility Suite", 1}, &kUnservedSuite},
+              {{"Premiere Clip Render Suite", 3}, &kUnservedSuite},
+              {{"Marker Suite", 3}, &kUnservedSuite},
+              {{"MediaCore Sequence Audio Suite", 1}, &kUnservedSuite},
+              {{"MediaCore Sequence Render Suite", 4}, &kUnservedSuite},
+              {{"Premiere Window Suite", 1}, &kUnservedSuite},
+              {{"Premiere PPix Cache Suite", 6}, &kUnservedSuite}},
       bottomUp_{pixelFormatCode("bgra"), pixelFormatCode("argb"), pixelFormatCode("bgrx"),
                 pixelFormatCode("xrgb"), pixelFormatCode("Bgra"), pixelFormatCode("Bgrx"),
                 pixelFormatCode("RGB1")} {
@@ -369,6 +467,11 @@ int FakeHost::releases(const std::string& name, std::int32_t version) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = releases_.find({name, version});
     return found != releases_.end() ? found->second : 0;
+}
+
+std::vector<std::string> FakeHost::releaseOrder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return releaseOrder_;
 }
 
 std::vector<ErrorEvent> FakeHost::errorEvents() const {
@@ -411,6 +514,16 @@ char* FakeHost::handOutBlock(std::size_t size) {
 void FakeHost::freeBlock(void* block) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (blocks_.erase(block) == 0) ADD_FAILURE() << "freed a block the host did not hand out";
+}
+
+ExportFile FakeHost::exportFile() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return exportFile_;
+}
+
+void FakeHost::setExportFileSeekFailing(bool failing) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exportFile_.failSeek = failing;
 }
 
 std::size_t FakeHost::liveBlocks() const {

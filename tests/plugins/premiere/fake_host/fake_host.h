@@ -39,6 +39,16 @@ struct premiere::PPixRecord {
 
 namespace fake_host {
 
+// The exporter's output as the fake host keeps it: in memory.
+struct ExportFile {
+    std::vector<char> bytes;
+    std::int64_t position = 0;
+    int opens = 0;
+    int closes = 0;
+    // Failure injection: every seek fails.
+    bool failSeek = false;
+};
+
 struct ErrorEvent {
     std::uint32_t type;
     std::u16string title;
@@ -64,6 +74,8 @@ public:
     void withhold(const std::string& name, std::int32_t version);
     int acquisitions(const std::string& name, std::int32_t version) const;
     int releases(const std::string& name, std::int32_t version) const;
+    // Names of the suites released, in the order of their releases.
+    std::vector<std::string> releaseOrder() const;
 
     std::vector<ErrorEvent> errorEvents() const;
 
@@ -76,6 +88,11 @@ public:
     // Frames: created through PPix Creator, disposed of through PPix.
     int framesCreated() const;
     int framesDisposed() const;
+
+    // The output file object the host hands the exporter, and its state.
+    static constexpr premiere::ExportFileObject kExportFileObject = 7;
+    ExportFile exportFile() const;
+    void setExportFileSeekFailing(bool failing);
 
     // Host memory: blocks the plug-ins allocate through the standard
     // parameters' memory functions (freed by the test, as the host frees
@@ -98,6 +115,7 @@ private:
     std::set<std::pair<std::string, std::int32_t>> withheld_;
     std::map<std::pair<std::string, std::int32_t>, int> acquisitions_;
     std::map<std::pair<std::string, std::int32_t>, int> releases_;
+    std::vector<std::string> releaseOrder_;
     std::vector<ErrorEvent> errorEvents_;
     std::set<premiere::PrPixelFormat> bottomUp_;
     int imageProcessingCalls_ = 0;
@@ -107,6 +125,7 @@ private:
     int framesCreated_ = 0;
     int framesDisposed_ = 0;
     std::map<void*, std::unique_ptr<char[]>> blocks_;
+    ExportFile exportFile_;
 };
 
 }  // namespace fake_host

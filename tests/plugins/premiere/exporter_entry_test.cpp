@@ -1,0 +1,210 @@
+// The exporter module as the host drives it: only through xSDKExport, with
+// the fake host's suites. The module's log is on (natively through the
+// environment, as Windows programs through the registry fixture), so that
+// its lines can be checked.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_host/fake_host.h"
+#include "fake_host/plugin_module.h"
+#include "host/exporter_records.h"
+#include "platform/log_calls.h"
+#include "plugins/common/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace premiere;
+
+using EntryPoint = std::int32_t (*)(std::int32_t, StandardParms*, void*, void*);
+
+// The module, loaded once for the program as the host keeps it, with a
+// profile folder of the program's own (natively: Windows programs log into
+// the prefix's profile).
+class Module {
+public:
+    static Module& instance() {
+        static Module module;
+        return module;
+    }
+    EntryPoint xSDKExport = nullptr;
+
+    // The module's log file: the newest in the log folder.
+    fs::path logFile() const {
+        fs::path newest;
+        for (const auto& entry : fs::directory_iterator(logFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("tervolin_pr_exporter_", 0) == 0 &&
+                (newest.empty() || entry.path() > newest)) {
+                newest = entry.path();
+            }
+        }
+        return newest;
+    }
+    fs::path logFolder() const { return profile_ / "tervolin" / "adobe"; }
+
+private:
+    Module() {
+#ifndef _WIN32
+        ::setenv("HOME", profileFolder_.path().c_str(), 1);
+        ::setenv("TERVOLIN_TEST_USER_VALUES", "Software\\Tervolin\\EnableAdobeLog=01000000", 1);
+        profile_ = profileFolder_.path();
+#else
+        profile_ = fs::path(platform::profileFolder());
+#endif
+        module_ = std::make_unique<fake_host::PluginModule>(TERVOLIN_EXPORTER_MODULE);
+        xSDKExport = module_->entry<EntryPoint>("xSDKExport");
+    }
+
+    plugin_test::TempFolder profileFolder_;
+    fs::path profile_;
+    std::unique_ptr<fake_host::PluginModule> module_;
+};
+
+std::int32_t call(fake_host::FakeHost& host, std::int32_t selector, void* record) {
+    return Module::instance().xSDKExport(selector, host.standardParms(), record, nullptr);
+}
+
+std::vector<std::string> logLines() {
+    std::ifstream in(Module::instance().logFile(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        // "[stamp] [thread] text": the text.
+        const std::size_t text = line.find("] ", line.find("] ") + 2);
+        lines.push_back(text == std::string::npos ? line : line.substr(text + 2));
+    }
+    return lines;
+}
+
+// Startup and shutdown around each test, as the host brackets its use.
+class Exporter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(&info_, 0xAB, sizeof info_);
+        ASSERT_EQ(call(host_, exSelStartup, &info_), exportReturn_ErrNone);
+    }
+    void TearDown() override { EXPECT_EQ(call(host_, exSelShutdown, nullptr), 0); }
+
+    fake_host::FakeHost host_;
+    ExporterInfoRecord info_;
+};
+
+TEST_F(Exporter, StartupRecord) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&info_);
+    const auto u16At = [bytes](std::size_t offset) {
+        std::u16string text;
+        for (char16_t unit; std::memcpy(&unit, bytes + offset + 2 * text.size(), 2), unit != 0;)
+            text.push_back(unit);
+        return text;
+    };
+    const auto i32At = [bytes](std::size_t offset) {
+        std::int32_t value;
+        std::memcpy(&value, bytes + offset, 4);
+        return value;
+    };
+    EXPECT_EQ(i32At(4), 0x41564956);  // 'AVIV'
+    EXPECT_EQ(u16At(8), u"Tervolin AVI");
+    EXPECT_EQ(u16At(520), u"avi");
+    EXPECT_EQ(i32At(1032), 0x5452564E);  // 'TRVN'
+    for (std::size_t offset : {1036, 1040, 1044})
+        EXPECT_EQ(i32At(offset), 0) << offset;
+    for (std::size_t offset : {1048, 1052, 1056})
+        EXPECT_EQ(i32At(offset), 1) << offset;
+    EXPECT_EQ(i32At(1068), 6);
+    // Untouched: before the file type, behind the texts, between the flags
+    // and the version, and behind the record's last field.
+    for (std::size_t offset : {0, 3, 8 + 2 * 13, 519, 520 + 2 * 4, 1031, 1060, 1067}) {
+        EXPECT_EQ(bytes[offset], 0xAB) << offset;
+    }
+    // The Error Suite is held from startup to shutdown; the Image Processing
+    // Suite only while the tables are built and dumped.
+    EXPECT_EQ(host_.acquisitions(ErrorSuite::kName, 3), 1);
+    EXPECT_EQ(host_.releases(ImageProcessingSuite::kName, 2), 2);
+}
+
+TEST_F(Exporter, SelectorResults) {
+    ExporterInstanceHead head{};
+    ExportFileExtensionRecord extension{};
+    struct Case {
+        std::int32_t selector;
+        void* record;
+        std::int32_t result;
+        const char* closingLine;
+    };
+    const Case cases[] = {
+        {exSelQueryOutputFileList, &head, -100, "    [exportReturn_Unsupported] (-100)"},
+        {exSelQueryStillSequence, &head, -100, "    [exportReturn_Unsupported] (-100)"},
+        {15, &head, -100, "    [exportReturn_Unsupported] (-100)"},
+        {exSelEndInstance, &head, 0, "    [exportReturn_ErrNone] (0)"},
+        {exSelParamButton, &head, 0, "    [exportReturn_ErrNone] (0)"},
+        {exSelValidateOutputSettings, &head, 0, "    [exportReturn_ErrNone] (0)"},
+        {exSelQueryExportFileExtension, &extension, 0, "    [exportReturn_ErrNone] (0)"},
+        // Selectors that work on the instance, without one.
+        {exSelGenerateDefaultParams, &head, 6, "    [exportReturn_ErrOther] (6)"},
+        {exSelGetParamSummary, &head, 6, "    [exportReturn_ErrOther] (6)"},
+        {exSelExport, &head, 6, "    [exportReturn_ErrOther] (6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(call(host_, c.selector, c.record), c.result);
+        const std::vector<std::string> lines = logLines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], "----------------------");
+        EXPECT_EQ(lines.back(), c.closingLine);
+    }
+    EXPECT_EQ(head.privateData, nullptr);
+    EXPECT_EQ(std::u16string(extension.outputFileExtension), u"avi");
+}
+
+TEST_F(Exporter, TwoStartupsLeaveOneErrorSuiteHolder) {
+    ASSERT_EQ(call(host_, exSelStartup, &info_), 0);
+    EXPECT_EQ(host_.acquisitions(ErrorSuite::kName, 3), 2);
+    EXPECT_EQ(host_.releases(ErrorSuite::kName, 3), 1);
+    const std::vector<std::string> lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Releasing suite: r: 0, v: 3, n: 'Premiere Error Suite'"),
+              lines.end());
+}
+
+TEST_F(Exporter, BeginAndEndInstance) {
+    ExporterInstanceHead head{};
+    ASSERT_EQ(call(host_, exSelBeginInstance, &head), 0);
+    ASSERT_NE(head.privateData, nullptr);
+    ASSERT_EQ(call(host_, exSelEndInstance, &head), 0);
+    EXPECT_EQ(head.privateData, nullptr);
+    // The instance acquired nothing it did not need.
+    EXPECT_EQ(host_.acquisitions("Premiere Window Suite", 1), 0);
+}
+
+TEST_F(Exporter, FailingStartupReachesTheGuard) {
+    host_.withhold(ImageProcessingSuite::kName, 2);
+    ExporterInfoRecord info{};
+    EXPECT_EQ(call(host_, exSelStartup, &info), 99);
+    const std::string message =
+        "FATAL: Unhandled exception during [exSelStartup] (0): Could not acquire suite: 'Premiere "
+        "Image Processing Suite', ver: 2";
+    EXPECT_EQ(logLines().back(), message);
+    const std::vector<fake_host::ErrorEvent> events = host_.errorEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, 3u);
+    EXPECT_EQ(events[0].title, u"TervolinExporter: Internal error");
+    EXPECT_EQ(events[0].text, std::u16string(message.begin(), message.end()));
+}
+
+TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {
+    fake_host::FakeHost host;
+    StandardParms parms{};
+    ExporterInstanceHead head{};
+    EXPECT_EQ(Module::instance().xSDKExport(exSelBeginInstance, &parms, &head, nullptr), 7);
+    EXPECT_EQ(head.privateData, nullptr);
+}
+
+}  // namespace
