@@ -1,6 +1,7 @@
 #include "support/premiere_log.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/log_calls.h"
 #include "platform/user_settings.h"
@@ -52,7 +53,7 @@ PremiereLog::~PremiereLog() {
 PremiereLog* PremiereLog::open(PremiereLogSettings& settings) {
     std::lock_guard<std::mutex> lock(settings.openMutex);
     if (PremiereLog* log = settings.log.load(std::memory_order_acquire)) return log;
-    auto* log = new PremiereLog();
+    std::unique_ptr<PremiereLog> log(new PremiereLog());
     log->clock_ = settings.clock;
     const std::string baseName = settings.name + "_" + timeText(settings.clock, "%Y%m%d_%H%M%S");
     const std::u16string profile = platform::profileFolder();
@@ -70,8 +71,8 @@ PremiereLog* PremiereLog::open(PremiereLogSettings& settings) {
     log->writeLine("Application: %s", platform::executablePath().c_str());
     // Published only now: other threads write as soon as they see it, and
     // these two lines come first.
-    settings.log.store(log, std::memory_order_release);
-    return log;
+    settings.log.store(log.get(), std::memory_order_release);
+    return log.release();
 }
 
 void PremiereLog::print(const char* format, ...) {

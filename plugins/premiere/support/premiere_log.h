@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -48,6 +49,7 @@ public:
     // made elsewhere is passed as an argument to "%s", never as the format.
     static void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // Writes "Log closed" and closes the log; a later line opens a new file.
+    // Called when no other thread writes (module unload, tests).
     static void close();
 
     // Formats and writes one line; throws std::system_error when the lock
@@ -61,6 +63,7 @@ private:
     PremiereLog() = default;
     ~PremiereLog();
     friend struct PremiereLogSettings;
+    friend struct std::default_delete<PremiereLog>;
 
     static PremiereLog* open(PremiereLogSettings& settings);
     void writeLineV(const char* format, std::va_list args);

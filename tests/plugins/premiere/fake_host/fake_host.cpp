@@ -207,8 +207,9 @@ struct Trampolines {
             std::vector<char>(static_cast<std::size_t>(rowBytes) * height), true});
         FakeHost& h = host();
         std::lock_guard<std::mutex> lock(h.mutex_);
-        *frame = record.get();
-        h.frames_[record.get()] = std::move(record);
+        premiere::PPixHandle handle = record.get();
+        h.frames_.emplace(handle, std::move(record));
+        *frame = handle;
         ++h.framesCreated_;
         return premiere::kHostOk;
     }
@@ -449,6 +450,12 @@ FakeHost::~FakeHost() {
         liveFrames += frame.second->live ? 1 : 0;
     EXPECT_EQ(liveFrames, 0) << "frames the plug-in did not dispose of";
     EXPECT_EQ(blocks_.size(), 0u) << "host memory blocks still live";
+    // A suite still held would be released through a host that is gone.
+    for (const auto& acquired : acquisitions_) {
+        const auto released = releases_.find(acquired.first);
+        EXPECT_EQ(acquired.second, released != releases_.end() ? released->second : 0)
+            << "suite still held: " << acquired.first.first << " " << acquired.first.second;
+    }
     gHost.store(nullptr);
 }
 

@@ -6,8 +6,8 @@
 // One FakeHost at a time is the process's host (the suites' functions reach
 // it through a global, as host functions carry no context). Every function
 // is thread-safe. A call through a slot the fake does not serve, a frame
-// disposed of twice, and frames or host blocks still live when the host
-// goes fail the running test.
+// disposed of twice, a suite released more often than acquired, and frames,
+// host blocks or suites still held when the host goes fail the running test.
 //
 // Audio scaling, exact and documented so that audio round-trips bit for bit:
 //   float -> N-bit integer: round half to even of f * 2^(N-1), clamped to
