@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "exporter/export_params.h"
 #include "exporter/exporter_instance.h"
 #include "host/exporter_records.h"
 #include "host/standard_parms.h"
@@ -55,6 +56,19 @@ ExporterInstance* instanceOf(void* record) {
     return static_cast<ExporterInstance*>(static_cast<ExporterInstanceHead*>(record)->privateData);
 }
 
+std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& instance,
+                                    void* record) {
+    switch (selector) {
+        case exSelGetParamSummary:
+            return getParamSummary(instance, static_cast<ParamSummaryRecord*>(record));
+        case exSelQueryOutputSettings:
+            return queryOutputSettings(instance, static_cast<OutputSettingsRecord*>(record));
+        default:
+            // Parameters and the export job are not served yet.
+            return exportReturn_Unsupported;
+    }
+}
+
 std::int32_t handleSelector(std::int32_t selector, StandardParms* parms, void* param1) {
     switch (selector) {
         case exSelStartup:
@@ -81,11 +95,13 @@ std::int32_t handleSelector(std::int32_t selector, StandardParms* parms, void* p
         case exSelValidateParamChanged:
         case exSelGetParamSummary:
         case exSelQueryOutputSettings:
-        case exSelExport:
+        case exSelExport: {
             // Every one of these works on the instance: without one there is
             // nothing to work on.
-            if (instanceOf(param1) == nullptr) return exportReturn_ErrOther;
-            return exportReturn_Unsupported;
+            ExporterInstance* instance = instanceOf(param1);
+            if (instance == nullptr) return exportReturn_ErrOther;
+            return handleInstanceSelector(selector, *instance, param1);
+        }
         case exSelParamButton:
         case exSelValidateOutputSettings:
             return exportReturn_ErrNone;

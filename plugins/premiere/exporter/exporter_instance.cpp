@@ -1,5 +1,7 @@
 #include "exporter/exporter_instance.h"
 
+#include "host/exporter_records.h"
+
 namespace premiere {
 namespace {
 
@@ -11,7 +13,7 @@ struct SuiteName {
 // In the order of ExporterInstance::Suite.
 const SuiteName kSuites[ExporterInstance::kSuiteCount] = {
     {MemoryManagerSuite::kName, MemoryManagerSuite::kVersion},
-    {"MediaCore Export Param Suite", 5},
+    {ExportParamSuite::kName, ExportParamSuite::kVersion},
     {"MediaCore Export Progress Suite", 2},
     {"MediaCore Export Info Suite", 1},
     {ExportFileSuite::kName, ExportFileSuite::kVersion},

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/host_types.h"
+#include "host/suites.h"
 
 namespace premiere {
 
@@ -85,6 +86,80 @@ struct ExportFileExtensionRecord {
 };
 static_assert(offsetof(ExportFileExtensionRecord, outputFileExtension) == 20, "extension at 20");
 
+// A parameter's value, by the parameter's type.
+struct ParamRatio {
+    std::int32_t numerator;
+    std::int32_t denominator;
+};
+union ParamValue {
+    std::int32_t intValue;   // ints, FourCCs, pixel formats, bools
+    double floatValue;       // sample rates
+    std::int64_t timeValue;  // ticks per frame
+    ParamRatio ratioValue;   // pixel aspect
+};
+static_assert(sizeof(ParamValue) == 8, "8-byte value");
+
+// A parameter's value record.
+struct ExportParamValues {
+    std::int32_t structVersion;
+    ParamValue rangeMin;
+    ParamValue rangeMax;
+    ParamValue value;
+    std::uint8_t reserved28[876];
+    // 1 when the parameter offers no choice (an empty list).
+    std::int32_t noChoice;
+};
+static_assert(offsetof(ExportParamValues, value) == 20, "value at 20");
+static_assert(offsetof(ExportParamValues, noChoice) == 904, "flag at 904");
+
+// exSelGetParamSummary's record.
+struct ParamSummaryRecord {
+    ExporterInstanceHead head;
+    std::int32_t multiGroupIndex;
+    char16_t videoSummary[256];
+    char16_t audioSummary[256];
+};
+static_assert(offsetof(ParamSummaryRecord, videoSummary) == 20, "video text at 20");
+static_assert(offsetof(ParamSummaryRecord, audioSummary) == 532, "audio text at 532");
+
+// exSelQueryOutputSettings's record.
+struct OutputSettingsRecord {
+    ExporterInstanceHead head;
+    std::int32_t multiGroupIndex;
+    std::int32_t exportVideo;
+    std::int32_t exportAudio;
+    std::int32_t videoWidth;
+    std::int32_t videoHeight;
+    std::int64_t videoFrameRate;  // ticks per frame
+    std::int32_t videoAspectNumerator;
+    std::int32_t videoAspectDenominator;
+    std::int32_t videoFieldType;
+    double audioSampleRate;
+    std::int32_t audioSampleType;
+    std::int32_t audioChannelType;
+    std::int32_t dataRate;
+};
+static_assert(offsetof(OutputSettingsRecord, multiGroupIndex) == 16, "group index at 16");
+static_assert(offsetof(OutputSettingsRecord, exportAudio) == 24, "audio request at 24");
+static_assert(offsetof(OutputSettingsRecord, videoWidth) == 28, "width at 28");
+static_assert(offsetof(OutputSettingsRecord, videoFrameRate) == 36, "frame rate at 36");
+static_assert(offsetof(OutputSettingsRecord, videoFieldType) == 52, "field type at 52");
+static_assert(offsetof(OutputSettingsRecord, audioSampleRate) == 56, "sample rate at 56");
+static_assert(offsetof(OutputSettingsRecord, audioSampleType) == 64, "sample type at 64");
+static_assert(offsetof(OutputSettingsRecord, audioChannelType) == 68, "channel type at 68");
+static_assert(offsetof(OutputSettingsRecord, dataRate) == 72, "bit rate at 72");
+
 #pragma pack(pop)
+
+// The suite that holds the exporter's parameters, by identifier, in groups
+// under a multi-group.
+struct ExportParamSuite {
+    static constexpr const char* kName = "MediaCore Export Param Suite";
+    static constexpr std::int32_t kVersion = 5;
+    ReservedSlot reserved[6];
+    HostResult (*getParamValue)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                                const char* identifier, ExportParamValues* values);
+};
+static_assert(offsetof(ExportParamSuite, getParamValue) == 6 * sizeof(void*), "slot 6");
 
 }  // namespace premiere

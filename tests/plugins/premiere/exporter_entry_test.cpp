@@ -94,7 +94,7 @@ protected:
     void TearDown() override { EXPECT_EQ(call(host_, exSelShutdown, nullptr), 0); }
 
     fake_host::FakeHost host_;
-    ExporterInfoRecord info_;
+    alignas(8) ExporterInfoRecord info_;
 };
 
 TEST_F(Exporter, StartupRecord) {
@@ -131,8 +131,8 @@ TEST_F(Exporter, StartupRecord) {
 }
 
 TEST_F(Exporter, SelectorResults) {
-    ExporterInstanceHead head{};
-    ExportFileExtensionRecord extension{};
+    alignas(8) ExporterInstanceHead head{};
+    alignas(8) ExportFileExtensionRecord extension{};
     struct Case {
         std::int32_t selector;
         void* record;
@@ -150,6 +150,7 @@ TEST_F(Exporter, SelectorResults) {
         // Selectors that work on the instance, without one.
         {exSelGenerateDefaultParams, &head, 6, "    [exportReturn_ErrOther] (6)"},
         {exSelGetParamSummary, &head, 6, "    [exportReturn_ErrOther] (6)"},
+        {exSelQueryOutputSettings, &head, 6, "    [exportReturn_ErrOther] (6)"},
         {exSelExport, &head, 6, "    [exportReturn_ErrOther] (6)"},
     };
     for (const Case& c : cases) {
@@ -175,7 +176,7 @@ TEST_F(Exporter, TwoStartupsLeaveOneErrorSuiteHolder) {
 }
 
 TEST_F(Exporter, BeginAndEndInstance) {
-    ExporterInstanceHead head{};
+    alignas(8) ExporterInstanceHead head{};
     ASSERT_EQ(call(host_, exSelBeginInstance, &head), 0);
     ASSERT_NE(head.privateData, nullptr);
     ASSERT_EQ(call(host_, exSelEndInstance, &head), 0);
@@ -186,7 +187,7 @@ TEST_F(Exporter, BeginAndEndInstance) {
 
 TEST_F(Exporter, FailingStartupReachesTheGuard) {
     host_.withhold(ImageProcessingSuite::kName, 2);
-    ExporterInfoRecord info{};
+    alignas(8) ExporterInfoRecord info{};
     EXPECT_EQ(call(host_, exSelStartup, &info), 99);
     const std::string message =
         "FATAL: Unhandled exception during [exSelStartup] (0): Could not acquire suite: 'Premiere "
@@ -199,10 +200,113 @@ TEST_F(Exporter, FailingStartupReachesTheGuard) {
     EXPECT_EQ(events[0].text, std::u16string(message.begin(), message.end()));
 }
 
+// Parameters as a preset leaves them in the host.
+struct Preset {
+    char codec[5];
+    std::int32_t width, height;
+    ParamRatio aspect;
+    std::int64_t ticksPerFrame;
+    std::int32_t fieldType, colorSpace;
+    double sampleRate;
+    std::int32_t channels, sampleType;
+};
+
+void applyPreset(fake_host::FakeHost& host, const Preset& preset) {
+    const auto intValue = [](std::int32_t v) {
+        ParamValue value{};
+        value.intValue = v;
+        return value;
+    };
+    ParamValue value{};
+    host.setParamValue("ADBEVideoCodec", intValue(multiCharConstant(preset.codec)));
+    host.setParamValue("ADBEVideoWidth", intValue(preset.width));
+    host.setParamValue("ADBEVideoHeight", intValue(preset.height));
+    value.ratioValue = preset.aspect;
+    host.setParamValue("ADBEVideoAspect", value);
+    value.timeValue = preset.ticksPerFrame;
+    host.setParamValue("ADBEVideoFPS", value);
+    host.setParamValue("ADBEVideoFieldType", intValue(preset.fieldType));
+    host.setParamValue("ColorSpace", intValue(preset.colorSpace));
+    value.floatValue = preset.sampleRate;
+    host.setParamValue("ADBEAudioRatePerSecond", value);
+    host.setParamValue("ADBEAudioNumChannels", intValue(preset.channels));
+    host.setParamValue("ADBEAudioSampleType", intValue(preset.sampleType));
+}
+
+constexpr std::int64_t kTicks = fake_host::FakeHost::kTicksPerSecond;
+
+TEST_F(Exporter, ParamSummary) {
+    struct Case {
+        Preset preset;
+        const char16_t* video;
+        const char16_t* audio;
+    };
+    const Case cases[] = {
+        {{"T8RG", 1920, 1080, {1, 1}, kTicks / 25, 0, 2, 48000, 2, 3},
+         u"1920x1080 (1.0), 25 fps, Progressive",
+         u"48000 Hz, Stereo, 16 bit"},
+        {{"T8Y2", 720, 486, {10, 11}, kTicks * 1001 / 30000, 1, 1, 44100, 1, 6},
+         u"720x486 (0.90909), 29.97 fps, Upper First, Rec.601",
+         u"44100 Hz, Mono, 32 bit float"},
+        {{"T8Y0", 64, 48, {2, 1}, kTicks / 24, 7, 2, 8000, 9, 2},
+         u"64x48 (2.0), 24 fps, Unknown field type, Rec.709",
+         u"8000 Hz, Unknown channel type, Unknown sample type"},
+    };
+    alignas(8) ParamSummaryRecord record{};
+    ASSERT_EQ(call(host_, exSelBeginInstance, &record.head), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset.codec);
+        applyPreset(host_, c.preset);
+        EXPECT_EQ(call(host_, exSelGetParamSummary, &record), 0);
+        EXPECT_EQ(std::u16string(record.videoSummary), c.video);
+        EXPECT_EQ(std::u16string(record.audioSummary), c.audio);
+    }
+    // A codec the tables do not know reaches the guard.
+    host_.setParamValue("ADBEVideoCodec", ParamValue{multiCharConstant("ABCD")});
+    EXPECT_EQ(call(host_, exSelGetParamSummary, &record), 99);
+    EXPECT_EQ(call(host_, exSelEndInstance, &record.head), 0);
+}
+
+TEST_F(Exporter, OutputSettings) {
+    applyPreset(host_, {"T8Y2", 720, 486, {10, 11}, kTicks * 1001 / 30000, 2, 1, 44100, 6, 3});
+    alignas(8) OutputSettingsRecord record;
+    std::memset(&record, 0xAB, sizeof record);
+    record.head.privateData = nullptr;
+    ASSERT_EQ(call(host_, exSelBeginInstance, &record.head), 0);
+    record.multiGroupIndex = 0;
+    record.exportVideo = 1;
+    record.exportAudio = 1;
+    ASSERT_EQ(call(host_, exSelQueryOutputSettings, &record), 0);
+    EXPECT_EQ(record.videoWidth, 720);
+    EXPECT_EQ(record.videoHeight, 486);
+    // Packed fields: read through copies, never bound to references.
+    const std::int64_t frameRate = record.videoFrameRate;
+    const double sampleRate = record.audioSampleRate;
+    EXPECT_EQ(frameRate, kTicks * 1001 / 30000);
+    EXPECT_EQ(record.videoAspectNumerator, 10);
+    EXPECT_EQ(record.videoAspectDenominator, 11);
+    EXPECT_EQ(record.videoFieldType, 2);
+    EXPECT_EQ(sampleRate, 44100.0);
+    EXPECT_EQ(record.audioSampleType, 6);  // float, whatever the parameter says
+    EXPECT_EQ(record.audioChannelType, 6);
+    EXPECT_EQ(record.dataRate, 0);
+
+    // Only what is asked for.
+    std::memset(&record.videoWidth, 0xAB,
+                sizeof record - offsetof(OutputSettingsRecord, videoWidth));
+    record.exportVideo = 0;
+    record.exportAudio = 0;
+    ASSERT_EQ(call(host_, exSelQueryOutputSettings, &record), 0);
+    EXPECT_EQ(record.videoWidth, static_cast<std::int32_t>(0xABABABAB));
+    EXPECT_EQ(record.audioChannelType, static_cast<std::int32_t>(0xABABABAB));
+    EXPECT_EQ(record.dataRate, 0);
+    EXPECT_EQ(call(host_, exSelEndInstance, &record.head), 0);
+}
+
 TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {
     fake_host::FakeHost host;
     StandardParms parms{};
-    ExporterInstanceHead head{};
+    alignas(8) ExporterInstanceHead head{};
     EXPECT_EQ(Module::instance().xSDKExport(exSelBeginInstance, &parms, &head, nullptr), 7);
     EXPECT_EQ(head.privateData, nullptr);
 }

@@ -320,6 +320,18 @@ struct Trampolines {
         return premiere::kHostOk;
     }
 
+    // Export parameters.
+    static HostResult getParamValue(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                    const char* identifier, premiere::ExportParamValues* values) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        const auto found = h.params_.find(identifier);
+        if (multiGroupIndex != 0 || found == h.params_.end()) return kHostError;
+        values->structVersion = 1;
+        values->value = found->second;
+        return premiere::kHostOk;
+    }
+
     // Served once the per-export log needs it.
     static HostResult platformPath(premiere::ExportFileObject, std::int32_t*, char16_t*) {
         unservedSlot();
@@ -390,6 +402,15 @@ const premiere::ExportFileSuite kExportFileSuite = {
     Trampolines::openExportFile, Trampolines::writeExportFile, Trampolines::seekExportFile,
     Trampolines::closeExportFile, Trampolines::platformPath};
 
+premiere::ExportParamSuite makeExportParamSuite() {
+    premiere::ExportParamSuite suite{};
+    for (premiere::ReservedSlot& slot : suite.reserved)
+        slot = unservedSlot;
+    suite.getParamValue = Trampolines::getParamValue;
+    return suite;
+}
+const premiere::ExportParamSuite kExportParamSuite = makeExportParamSuite();
+
 // Suites the plug-ins acquire but the fake does not serve yet: every slot
 // fails the test.
 struct UnservedSuite {
@@ -420,7 +441,7 @@ FakeHost::FakeHost()
               entry(kAudioSuite),
               entry(kImageProcessingSuite),
               entry(kExportFileSuite),
-              {{"MediaCore Export Param Suite", 5}, &kUnservedSuite},
+              entry(kExportParamSuite),
               {{"MediaCore Export Progress Suite", 2}, &kUnservedSuite},
               {{"MediaCore Export Info Suite", 1}, &kUnservedSuite},
               {{"MediaCore Exporter Utility Suite", 1}, &kUnservedSuite},
@@ -531,6 +552,11 @@ ExportFile FakeHost::exportFile() const {
 void FakeHost::setExportFileSeekFailing(bool failing) {
     std::lock_guard<std::mutex> lock(mutex_);
     exportFile_.failSeek = failing;
+}
+
+void FakeHost::setParamValue(const std::string& identifier, premiere::ParamValue value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    params_[identifier] = value;
 }
 
 std::size_t FakeHost::liveBlocks() const {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/exporter_records.h"
 #include "host/standard_parms.h"
 #include "host/suites.h"
 
@@ -94,6 +95,10 @@ public:
     ExportFile exportFile() const;
     void setExportFileSeekFailing(bool failing);
 
+    // Export parameters, by identifier, as the host keeps them (a preset
+    // sets them; the exporter reads them).
+    void setParamValue(const std::string& identifier, premiere::ParamValue value);
+
     // Host memory: blocks the plug-ins allocate through the standard
     // parameters' memory functions (freed by the test, as the host frees
     // them) and blocks the host hands out (freed by the plug-in through the
@@ -126,6 +131,7 @@ private:
     int framesDisposed_ = 0;
     std::map<void*, std::unique_ptr<char[]>> blocks_;
     ExportFile exportFile_;
+    std::map<std::string, premiere::ParamValue> params_;
 };
 
 }  // namespace fake_host
