@@ -1,35 +1,14 @@
 #include "exporter/export_params.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "exporter/param_access.h"
 #include "support/format_tables.h"
 #include "support/texts.h"
 
 namespace premiere {
 namespace {
-
-// Reads the parameters of one multi-group; a value the host does not give
-// reads as zero.
-class ParamReader {
-public:
-    ParamReader(ExporterInstance& instance, const ExporterInstanceHead& head,
-                std::int32_t multiGroupIndex)
-        : suite_(static_cast<const ExportParamSuite*>(
-              instance.holder(ExporterInstance::kExportParam).get())),
-          pluginID_(head.exporterPluginID),
-          group_(multiGroupIndex) {}
-
-    ParamValue value(const char* identifier) const {
-        ExportParamValues values{};
-        suite_->getParamValue(pluginID_, group_, identifier, &values);
-        return values.value;
-    }
-
-private:
-    const ExportParamSuite* suite_;
-    std::uint32_t pluginID_;
-    std::int32_t group_;
-};
 
 const char* fieldTypeText(std::int32_t fieldType) {
     switch (fieldType) {
@@ -69,11 +48,75 @@ std::int64_t ticksPerSecond(ExporterInstance& instance) {
     return ticks;
 }
 
+const SubTypeInfo& currentCodec(const ParamAccess& params) {
+    return *GetSubTypeInfo_by_subType(params.value("ADBEVideoCodec").intValue);
+}
+
 }  // namespace
 
+void updateColorSpaceList(const ParamAccess& params) {
+    std::vector<ParamListEntry> entries;
+    if ((currentCodec(params).kind & kSubTypeIsYuv) != 0) {
+        entries = {{1, colorSpaceText(1)}, {2, colorSpaceText(2)}};
+    }
+    params.setValueList("ColorSpace", entries, 2, entries.empty() ? 1 : 0);
+}
+
+void updateRenderPixelFormatList(const ParamAccess& params) {
+    const SubTypeInfo& codec = currentCodec(params);
+    const bool yuv = (codec.kind & kSubTypeIsYuv) != 0;
+    const TervolinFrameTypeEx out{0,
+                                  0,
+                                  TERVOLIN_EXTENDED,
+                                  1,
+                                  codec.trvTypeComp,
+                                  0,
+                                  params.value("ColorSpace").intValue,
+                                  yuv ? TERVOLIN_RANGE_LIMITED : TERVOLIN_RANGE_FULL,
+                                  0};
+    const std::vector<FormatInfo> formats = GetCompressibleFormatInfos(out);
+    std::vector<ParamListEntry> entries;
+    if (formats.size() >= 2) entries.push_back({0, "Auto"});
+    for (const FormatInfo& format : formats)
+        entries.push_back({format.pixelFormat, format.description});
+    params.setValueList("RenderPixelFormat", entries, 0, 0);
+}
+
+void updateFormatRestrictions(const ParamAccess& params) {
+    const SubTypeInfo& codec = currentCodec(params);
+    const std::int32_t xMultiple = codec.xSubsampling;
+    std::int32_t yMultiple = codec.ySubsampling;
+    // Each field holds every second row.
+    if (params.value("ADBEVideoFieldType").intValue != 0) yMultiple *= 2;
+    std::string text;
+    if (xMultiple != 1) text = formatString("Width mod %u", unsigned(xMultiple));
+    if (yMultiple != 1) {
+        if (!text.empty()) text += " , ";
+        text += formatString("Height mod %u", unsigned(yMultiple));
+    }
+    params.setList("FormatRestrictions", {{0, text.empty() ? "None" : text}});
+}
+
+std::int32_t validateParamChanged(ExporterInstance& instance, ParamChangedRecord* record) {
+    const ParamAccess params(instance, record->head, record->multiGroupIndex);
+    char changed[sizeof record->changedIdentifier + 1] = {};
+    std::memcpy(changed, record->changedIdentifier, sizeof record->changedIdentifier);
+    const std::string identifier = changed;
+    if (identifier == "ADBEVideoCodec") {
+        updateColorSpaceList(params);
+        updateRenderPixelFormatList(params);
+        updateFormatRestrictions(params);
+    } else if (identifier == "ColorSpace") {
+        updateRenderPixelFormatList(params);
+    } else if (identifier == "ADBEVideoFieldType") {
+        updateFormatRestrictions(params);
+    }
+    return 0;
+}
+
 std::int32_t getParamSummary(ExporterInstance& instance, ParamSummaryRecord* record) {
-    const ParamReader params(instance, record->head, record->multiGroupIndex);
-    const SubTypeInfo* codec = GetSubTypeInfo_by_subType(params.value("ADBEVideoCodec").intValue);
+    const ParamAccess params(instance, record->head, record->multiGroupIndex);
+    const SubTypeInfo* codec = &currentCodec(params);
     const std::int32_t colorSpace = params.value("ColorSpace").intValue;
     const std::string colorText =
         (codec->kind & kSubTypeIsYuv) != 0 ? std::string(", ") + colorSpaceText(colorSpace) : "";
@@ -94,7 +137,7 @@ std::int32_t getParamSummary(ExporterInstance& instance, ParamSummaryRecord* rec
 }
 
 std::int32_t queryOutputSettings(ExporterInstance& instance, OutputSettingsRecord* record) {
-    const ParamReader params(instance, record->head, record->multiGroupIndex);
+    const ParamAccess params(instance, record->head, record->multiGroupIndex);
     if (record->exportVideo != 0) {
         record->videoWidth = params.value("ADBEVideoWidth").intValue;
         record->videoHeight = params.value("ADBEVideoHeight").intValue;

@@ -59,6 +59,8 @@ ExporterInstance* instanceOf(void* record) {
 std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& instance,
                                     void* record) {
     switch (selector) {
+        case exSelValidateParamChanged:
+            return validateParamChanged(instance, static_cast<ParamChangedRecord*>(record));
         case exSelGetParamSummary:
             return getParamSummary(instance, static_cast<ParamSummaryRecord*>(record));
         case exSelQueryOutputSettings:

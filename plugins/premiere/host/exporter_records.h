@@ -122,6 +122,14 @@ struct ParamSummaryRecord {
 static_assert(offsetof(ParamSummaryRecord, videoSummary) == 20, "video text at 20");
 static_assert(offsetof(ParamSummaryRecord, audioSummary) == 532, "audio text at 532");
 
+// exSelValidateParamChanged's record: which parameter the user changed.
+struct ParamChangedRecord {
+    ExporterInstanceHead head;
+    std::int32_t multiGroupIndex;
+    char changedIdentifier[256];
+};
+static_assert(offsetof(ParamChangedRecord, changedIdentifier) == 20, "identifier at 20");
+
 // exSelQueryOutputSettings's record.
 struct OutputSettingsRecord {
     ExporterInstanceHead head;
@@ -152,14 +160,27 @@ static_assert(offsetof(OutputSettingsRecord, dataRate) == 72, "bit rate at 72");
 #pragma pack(pop)
 
 // The suite that holds the exporter's parameters, by identifier, in groups
-// under a multi-group.
+// under a multi-group. A parameter with a list of values is shown as a
+// choice among them.
 struct ExportParamSuite {
     static constexpr const char* kName = "MediaCore Export Param Suite";
     static constexpr std::int32_t kVersion = 5;
-    ReservedSlot reserved[6];
+    ReservedSlot reserved0[5];
+    HostResult (*changeParam)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                              const char* identifier, const ExportParamValues* values);
     HostResult (*getParamValue)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
                                 const char* identifier, ExportParamValues* values);
+    ReservedSlot reserved7[3];
+    // Appends one value with its text to the parameter's list.
+    HostResult (*addListEntry)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                               const char* identifier, const ParamValue* value,
+                               const char16_t* text);
+    HostResult (*clearList)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                            const char* identifier);
 };
+static_assert(offsetof(ExportParamSuite, changeParam) == 5 * sizeof(void*), "slot 5");
+static_assert(offsetof(ExportParamSuite, addListEntry) == 10 * sizeof(void*), "slot 10");
+static_assert(offsetof(ExportParamSuite, clearList) == 11 * sizeof(void*), "slot 11");
 static_assert(offsetof(ExportParamSuite, getParamValue) == 6 * sizeof(void*), "slot 6");
 
 }  // namespace premiere

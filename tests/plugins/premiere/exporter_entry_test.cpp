@@ -151,6 +151,7 @@ TEST_F(Exporter, SelectorResults) {
         {exSelGenerateDefaultParams, &head, 6, "    [exportReturn_ErrOther] (6)"},
         {exSelGetParamSummary, &head, 6, "    [exportReturn_ErrOther] (6)"},
         {exSelQueryOutputSettings, &head, 6, "    [exportReturn_ErrOther] (6)"},
+        {exSelValidateParamChanged, &head, 6, "    [exportReturn_ErrOther] (6)"},
         {exSelExport, &head, 6, "    [exportReturn_ErrOther] (6)"},
     };
     for (const Case& c : cases) {
@@ -301,6 +302,115 @@ TEST_F(Exporter, OutputSettings) {
     EXPECT_EQ(record.audioChannelType, static_cast<std::int32_t>(0xABABABAB));
     EXPECT_EQ(record.dataRate, 0);
     EXPECT_EQ(call(host_, exSelEndInstance, &record.head), 0);
+}
+
+using List = std::vector<std::pair<std::int32_t, std::u16string>>;
+
+class ExporterParams : public Exporter {
+protected:
+    void SetUp() override {
+        Exporter::SetUp();
+        ASSERT_EQ(call(host_, exSelBeginInstance, &record_.head), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(call(host_, exSelEndInstance, &record_.head), 0);
+        Exporter::TearDown();
+    }
+
+    void set(const std::string& identifier, std::int32_t value) {
+        ParamValue param{};
+        param.intValue = value;
+        host_.setParamValue(identifier, param);
+    }
+    // The user changed `identifier`: the exporter updates what follows it.
+    void changed(const char* identifier) {
+        std::memset(record_.changedIdentifier, 0, sizeof record_.changedIdentifier);
+        std::memcpy(record_.changedIdentifier, identifier, std::strlen(identifier));
+        ASSERT_EQ(call(host_, exSelValidateParamChanged, &record_), 0);
+    }
+    std::int32_t value(const std::string& identifier) {
+        return host_.param(identifier).values.value.intValue;
+    }
+
+    alignas(8) ParamChangedRecord record_{};
+};
+
+TEST_F(ExporterParams, CodecChangeUpdatesTheListsThatFollowIt) {
+    struct Case {
+        char codec[5];
+        std::int32_t fieldType;
+        List colorSpaces;
+        std::int32_t noChoice;
+        const char16_t* restrictions;
+    };
+    const List kYuv = {{1, u"Rec.601"}, {2, u"Rec.709"}};
+    const Case cases[] = {
+        {"T8RG", 0, {}, 1, u"None"},
+        {"T8Y2", 0, kYuv, 0, u"Width mod 2"},
+        {"T8Y2", 1, kYuv, 0, u"Width mod 2 , Height mod 2"},
+        {"T8Y0", 0, kYuv, 0, u"Width mod 2 , Height mod 2"},
+        {"T8G0", 2, kYuv, 0, u"Height mod 2"},
+    };
+    set("ColorSpace", 2);
+    set("RenderPixelFormat", 0);
+    set("FormatRestrictions", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " field type " + std::to_string(c.fieldType));
+        set("ADBEVideoCodec", multiCharConstant(c.codec));
+        set("ADBEVideoFieldType", c.fieldType);
+        changed("ADBEVideoCodec");
+        EXPECT_EQ(host_.param("ColorSpace").list, c.colorSpaces);
+        EXPECT_EQ(host_.param("ColorSpace").values.noChoice, c.noChoice);
+        EXPECT_EQ(value("ColorSpace"), 2);
+        EXPECT_EQ(host_.param("FormatRestrictions").list, (List{{0, c.restrictions}}));
+    }
+    // Nothing changed: nothing is written back.
+    const int changes = host_.param("ColorSpace").changes;
+    changed("ADBEVideoCodec");
+    EXPECT_EQ(host_.param("ColorSpace").changes, changes);
+}
+
+TEST_F(ExporterParams, RenderPixelFormats) {
+    set("ADBEVideoCodec", multiCharConstant("T8RG"));
+    set("ColorSpace", 2);
+    set("ADBEVideoFieldType", 0);
+    set("RenderPixelFormat", pixelFormatCode("xrgb"));
+    changed("ADBEVideoCodec");
+    EXPECT_EQ(host_.param("RenderPixelFormat").list,
+              (List{{0, u"Auto"},
+                    {pixelFormatCode("bgrx"), u"BGRX [8]"},
+                    {pixelFormatCode("xrgb"), u"XRGB [8]"}}));
+    EXPECT_EQ(value("RenderPixelFormat"), pixelFormatCode("xrgb"));
+
+    // No longer among them: back to automatic.
+    set("ADBEVideoCodec", multiCharConstant("T8RA"));
+    changed("ADBEVideoCodec");
+    EXPECT_EQ(value("RenderPixelFormat"), 0);
+
+    // Rec.601 limited leaves one 4:4:4:4 row: no "Auto" entry, and a value
+    // that no longer qualifies still becomes 0.
+    set("ADBEVideoCodec", multiCharConstant("T8YA"));
+    set("ColorSpace", 1);
+    set("RenderPixelFormat", pixelFormatCode("VUYA"));
+    changed("ColorSpace");
+    EXPECT_EQ(host_.param("RenderPixelFormat").list,
+              (List{{pixelFormatCode("vuya"), u"VUYA 4:4:4:4 [8] Rec.601"}}));
+    EXPECT_EQ(value("RenderPixelFormat"), 0);
+    EXPECT_EQ(host_.param("RenderPixelFormat").values.noChoice, 0);
+}
+
+TEST_F(ExporterParams, OtherChangesTouchOnlyTheirLists) {
+    set("ADBEVideoCodec", multiCharConstant("T8Y2"));
+    set("ColorSpace", 2);
+    set("RenderPixelFormat", 0);
+    set("FormatRestrictions", 0);
+    set("ADBEVideoFieldType", 1);
+    changed("ADBEVideoFieldType");
+    EXPECT_EQ(host_.param("FormatRestrictions").list, (List{{0, u"Width mod 2 , Height mod 2"}}));
+    EXPECT_TRUE(host_.param("ColorSpace").list.empty());
+    EXPECT_TRUE(host_.param("RenderPixelFormat").list.empty());
+    changed("ADBEVideoWidth");
+    EXPECT_TRUE(host_.param("ColorSpace").list.empty());
 }
 
 TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {

@@ -321,14 +321,52 @@ struct Trampolines {
     }
 
     // Export parameters.
+    static FakeHost::Param* param(FakeHost& h, std::int32_t multiGroupIndex,
+                                  const char* identifier) {
+        const auto found = h.params_.find(identifier);
+        return multiGroupIndex == 0 && found != h.params_.end() ? &found->second : nullptr;
+    }
+
     static HostResult getParamValue(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
                                     const char* identifier, premiere::ExportParamValues* values) {
         FakeHost& h = host();
         std::lock_guard<std::mutex> lock(h.mutex_);
-        const auto found = h.params_.find(identifier);
-        if (multiGroupIndex != 0 || found == h.params_.end()) return kHostError;
-        values->structVersion = 1;
-        values->value = found->second;
+        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
+        if (found == nullptr) return kHostError;
+        *values = found->values;
+        return premiere::kHostOk;
+    }
+
+    static HostResult changeParam(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                  const char* identifier,
+                                  const premiere::ExportParamValues* values) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
+        if (found == nullptr) return kHostError;
+        found->values = *values;
+        ++found->changes;
+        return premiere::kHostOk;
+    }
+
+    static HostResult addListEntry(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                   const char* identifier, const premiere::ParamValue* value,
+                                   const char16_t* text) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
+        if (found == nullptr) return kHostError;
+        found->list.emplace_back(value->intValue, terminatedText(text));
+        return premiere::kHostOk;
+    }
+
+    static HostResult clearList(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                const char* identifier) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
+        if (found == nullptr) return kHostError;
+        found->list.clear();
         return premiere::kHostOk;
     }
 
@@ -404,9 +442,14 @@ const premiere::ExportFileSuite kExportFileSuite = {
 
 premiere::ExportParamSuite makeExportParamSuite() {
     premiere::ExportParamSuite suite{};
-    for (premiere::ReservedSlot& slot : suite.reserved)
+    for (premiere::ReservedSlot& slot : suite.reserved0)
         slot = unservedSlot;
+    for (premiere::ReservedSlot& slot : suite.reserved7)
+        slot = unservedSlot;
+    suite.changeParam = Trampolines::changeParam;
     suite.getParamValue = Trampolines::getParamValue;
+    suite.addListEntry = Trampolines::addListEntry;
+    suite.clearList = Trampolines::clearList;
     return suite;
 }
 const premiere::ExportParamSuite kExportParamSuite = makeExportParamSuite();
@@ -556,7 +599,15 @@ void FakeHost::setExportFileSeekFailing(bool failing) {
 
 void FakeHost::setParamValue(const std::string& identifier, premiere::ParamValue value) {
     std::lock_guard<std::mutex> lock(mutex_);
-    params_[identifier] = value;
+    Param& param = params_[identifier];
+    param.values.structVersion = 1;
+    param.values.value = value;
+}
+
+FakeHost::Param FakeHost::param(const std::string& identifier) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = params_.find(identifier);
+    return found != params_.end() ? found->second : Param{};
 }
 
 std::size_t FakeHost::liveBlocks() const {

@@ -96,8 +96,14 @@ public:
     void setExportFileSeekFailing(bool failing);
 
     // Export parameters, by identifier, as the host keeps them (a preset
-    // sets them; the exporter reads them).
+    // sets them; the exporter reads and changes them, and sets their lists).
+    struct Param {
+        premiere::ExportParamValues values{};
+        std::vector<std::pair<std::int32_t, std::u16string>> list;
+        int changes = 0;
+    };
     void setParamValue(const std::string& identifier, premiere::ParamValue value);
+    Param param(const std::string& identifier) const;
 
     // Host memory: blocks the plug-ins allocate through the standard
     // parameters' memory functions (freed by the test, as the host frees
@@ -131,7 +137,7 @@ private:
     int framesDisposed_ = 0;
     std::map<void*, std::unique_ptr<char[]>> blocks_;
     ExportFile exportFile_;
-    std::map<std::string, premiere::ParamValue> params_;
+    std::map<std::string, Param> params_;
 };
 
 }  // namespace fake_host
