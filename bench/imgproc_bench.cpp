@@ -27,13 +27,14 @@ constexpr int32_t kRows = 28;
 // converter kernels.
 
 // Rows of `width` bytes, a pitch of the width rounded up to 64, the first row
-// 64-byte aligned, as the front ends lay out their rows.
+// 64-byte aligned, as the front ends lay out their rows. Two of one shape
+// start with the same bytes, wherever their buffers lie.
 struct Rows {
     Rows(int32_t width, int32_t rows) : pitch((width + 63) / 64 * 64), bytes(pitch * rows + 64) {
         data = bytes.data() + (64 - reinterpret_cast<uintptr_t>(bytes.data()) % 64) % 64;
         std::mt19937 random(static_cast<uint32_t>(width + rows));
-        for (uint8_t& b : bytes)
-            b = static_cast<uint8_t>(random());
+        for (int32_t i = 0; i < pitch * rows; ++i)
+            data[i] = static_cast<uint8_t>(random());
     }
     Rows(const Rows&) = delete;
     Rows& operator=(const Rows&) = delete;

@@ -1,7 +1,10 @@
 // Fuzz target: compress then decompress through the exported functions, with
 // the route, size, interlacing, thread count and caller layout drawn from the
 // input and the pixels taken from the rest of it. Every frame must come back
-// exactly; a mismatch or any memory error is a finding.
+// exactly, save the filler byte of a 4-byte format without alpha, which must
+// come back as 255 whatever the input held, and the padding between the
+// output's rows must stay as it was; a mismatch, a padding write or any
+// memory error is a finding.
 //
 //   byte 0  route (pixel format)   byte 3  bits 0-2: threads - 1 (mod 3),
 //   byte 1  width                          bit 3: flip
@@ -10,13 +13,14 @@
 //   bytes 5... pixels, repeated over every plane
 //
 // Packed formats take pitches and pointers in multiples of 4 bytes; flip
-// applies to the 3-byte ones only (the others refuse it).
+// applies to the 3- and 4-byte ones only (the others refuse it).
 //
 // Frames are at most 128 x 128 (5 slices), so up to 3 threads already let
 // slices run concurrently; more would only add idle workers, which cost
 // far more than the frame when the machine is busy.
 #include <tervolin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +33,23 @@ struct RouteShape {
     int32_t format;
     int planes;
     bool subsampled;        // 4:2:0 chroma
-    int32_t bytesPerPixel;  // 2 or 3: packed, with rows and pointers in units of 4 bytes
+    int32_t bytesPerPixel;  // 2 to 4: packed, with rows and pointers in units of 4 bytes
+    int fillerByte = -1;    // of a 4-byte pixel without alpha
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true, 1},  {TERVOLIN_YV12, 3, true, 1}, {TERVOLIN_I444, 3, false, 1},
-    {TERVOLIN_YV24, 3, false, 1}, {TERVOLIN_Y8, 1, false, 1},  {TERVOLIN_YUY2, 1, false, 2},
-    {TERVOLIN_UYVY, 1, false, 2}, {TERVOLIN_RGB, 1, false, 3}, {TERVOLIN_BGR, 1, false, 3},
-    {TERVOLIN_V308, 1, false, 3},
+    {TERVOLIN_I420, 3, true, 1},      {TERVOLIN_YV12, 3, true, 1},
+    {TERVOLIN_I444, 3, false, 1},     {TERVOLIN_YV24, 3, false, 1},
+    {TERVOLIN_Y8, 1, false, 1},       {TERVOLIN_YUY2, 1, false, 2},
+    {TERVOLIN_UYVY, 1, false, 2},     {TERVOLIN_RGB, 1, false, 3},
+    {TERVOLIN_BGR, 1, false, 3},      {TERVOLIN_V308, 1, false, 3},
+    {TERVOLIN_RGBX, 1, false, 4, 3},  {TERVOLIN_XRGB, 1, false, 4, 0},
+    {TERVOLIN_BGRX, 1, false, 4, 3},  {TERVOLIN_XBGR, 1, false, 4, 0},
+    {TERVOLIN_RGBA, 1, false, 4},     {TERVOLIN_ARGB, 1, false, 4},
+    {TERVOLIN_BGRA, 1, false, 4},     {TERVOLIN_ABGR, 1, false, 4},
+    {TERVOLIN_V408X, 1, false, 4, 3}, {TERVOLIN_VUYX, 1, false, 4, 3},
+    {TERVOLIN_V408A, 1, false, 4},    {TERVOLIN_AYUV, 1, false, 4},
+    {TERVOLIN_VUYA, 1, false, 4},
 };
 
 void Fail() {
@@ -63,9 +76,11 @@ int32_t Handle(int32_t threads) {
 }
 
 // Caller planes of a frame in one buffer, each row `slack` units longer than
-// its bytes rounded up to the unit (1, or 4 for packed pixels).
+// its bytes rounded up to the unit (1, or 4 for packed pixels), every byte
+// starting as `fill`.
 struct Frame {
-    Frame(const RouteShape& route, int32_t width, int32_t height, int32_t slack) {
+    Frame(const RouteShape& route, int32_t width, int32_t height, int32_t slack, uint8_t fill = 0)
+        : planeCount(route.planes) {
         const int32_t unit = route.bytesPerPixel == 1 ? 1 : 4;
         size_t offsets[3] = {};
         for (int p = 0; p < route.planes; ++p) {
@@ -77,7 +92,7 @@ struct Frame {
             planes.plane[p].pitch = rowBytes + slack * unit;
             planes.plane[p].size = (h - 1) * planes.plane[p].pitch + rowBytes;
             offsets[p] = bytes.size();
-            bytes.resize(bytes.size() + static_cast<size_t>(planes.plane[p].size));
+            bytes.resize(bytes.size() + static_cast<size_t>(planes.plane[p].size), fill);
         }
         for (int p = 0; p < route.planes; ++p)
             planes.plane[p].data = bytes.data() + offsets[p];
@@ -85,7 +100,23 @@ struct Frame {
     uint8_t* Row(int p, int32_t y) {
         return static_cast<uint8_t*>(planes.plane[p].data) + y * planes.plane[p].pitch;
     }
+    // Whether every byte between the rows (up to the next row or the plane's
+    // end) still holds `fill`.
+    bool PaddingHolds(uint8_t fill) {
+        for (int p = 0; p < planeCount; ++p) {
+            const uint8_t* planeEnd = Row(p, 0) + planes.plane[p].size;
+            for (int32_t y = 0; y < rows[p]; ++y) {
+                const uint8_t* next =
+                    std::min<const uint8_t*>(Row(p, y) + planes.plane[p].pitch, planeEnd);
+                for (const uint8_t* b = Row(p, y) + bytesPerRow[p]; b < next; ++b) {
+                    if (*b != fill) return false;
+                }
+            }
+        }
+        return true;
+    }
 
+    int planeCount;
     std::vector<uint8_t> bytes;
     TervolinPlanes planes{};
     int32_t bytesPerRow[3] = {};
@@ -100,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t width = 4 + data[1] % 125;
     const int32_t height = 4 + data[2] % 125;
     const int32_t threads = 1 + (data[3] & 7) % kMaxThreads;
-    const bool flip = route.bytesPerPixel == 3 && (data[3] & 8);
+    const bool flip = route.bytesPerPixel >= 3 && (data[3] & 8);
     const bool interlaced = data[4] & 1;
     const int32_t slack = data[4] >> 1;
     const uint8_t* pixels = data + 5;
@@ -144,7 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail();
     }
 
-    Frame output(route, width, height, slack + 3);
+    // The output's bytes start as a value that the padding must still hold
+    // after the decode.
+    constexpr uint8_t kUnwritten = 0xa5;
+    Frame output(route, width, height, slack + 3, kUnwritten);
     TervolinFrameTypeEx sameFormat = in;
     sameFormat.width = sameFormat.height = 0;
     if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize,
@@ -152,8 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   nullptr) != TERVOLIN_OK ||
         tervolin_decompress(handle, compressed.get(), compressedSize, &output.planes) !=
             TERVOLIN_OK ||
-        tervolin_decompress_end(handle) != TERVOLIN_OK) {
+        tervolin_decompress_end(handle) != TERVOLIN_OK || !output.PaddingHolds(kUnwritten)) {
         Fail();
+    }
+    if (route.fillerByte >= 0) {
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x)
+                input.Row(0, y)[4 * x + route.fillerByte] = 255;
+        }
     }
     for (int p = 0; p < route.planes; ++p) {
         for (int32_t y = 0; y < input.rows[p]; ++y) {

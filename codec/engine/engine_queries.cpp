@@ -106,7 +106,9 @@ bool Tervolin::RouteSizesFit(const Route& route, int32_t width, int32_t height) 
     const ImgProcFrontend& frontend = *route.frontend;
     for (int32_t i = 0; i < frontend.NumImagePlanes(); ++i) {
         const int64_t rowBytes = frontend.ImageRowBytes(i, width, frontend.PitchGranularity(i));
-        if (rowBytes * frontend.PlaneHeight(i, height) > kInt32Max) return false;
+        const int64_t rows = frontend.PlaneHeight(i, height);
+        // Divided, not multiplied: a hostile header's sizes overflow 64 bits.
+        if (rows > 0 && rowBytes > kInt32Max / rows) return false;
     }
     const ImgProcBackend& backend = *route.backend;
     for (int32_t p = 0; p < backend.NumPlanes(); ++p) {

@@ -4,6 +4,8 @@
 
 #include "host/file_io_ids.h"
 #include "plugin_info.h"
+#include "read/read_file_class.h"
+#include "render/render_file_class.h"
 
 namespace vegas {
 
@@ -16,8 +18,17 @@ HRESULT CClassFactory::QueryInterface(REFIID iid, void** result) {
 HRESULT CClassFactory::CreateInstance(IUnknown* /*outer*/, REFIID iid, void** result) {
     if (result == nullptr) return E_POINTER;
     *result = nullptr;
-    // The file classes of the plug-in class id are not offered yet: every IID
-    // of that class answers E_NOINTERFACE.
+    // The plug-in class id offers the two file classes.
+    if (classId_ == kPluginClassId && iid == kIidReadFileClass) {
+        auto* readClass = new (std::nothrow) CReadFileClass();
+        if (readClass == nullptr) return E_OUTOFMEMORY;
+        return readClass->QueryInterface(iid, result);
+    }
+    if (classId_ == kPluginClassId && iid == kIidRenderFileClass) {
+        auto* renderClass = new (std::nothrow) CRenderFileClass();
+        if (renderClass == nullptr) return E_OUTOFMEMORY;
+        return renderClass->QueryInterface(iid, result);
+    }
     if (classId_ == kPluginInfoClassId &&
         (iid == kIidUnsharedFIOPluginInfo || iid == IID_IUnknown)) {
         auto* info = new (std::nothrow) UnsharedFIOPluginInfo();

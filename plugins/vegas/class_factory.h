@@ -1,6 +1,6 @@
 #pragma once
 // The class factory DllGetClassObject hands out: it creates the plug-in
-// information object, and the file classes as they are added.
+// information object and the two file classes.
 
 #include <atomic>
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "codec/call_texts.h"
+#include "codec/frame_types.h"
 #include "riff/fourcc.h"
 
 namespace vegas {
@@ -53,25 +54,14 @@ const CodecInfo kCodecInfos[] = {
     {114, makeFourcc("T4RA"), 56, kAlpha, 1, 1, 52, 52, u"Tervolin 14-bit RGBA"},
 };
 
-TervolinFrameTypeEx extendedType(std::int32_t width, std::int32_t height, std::int32_t format) {
-    TervolinFrameTypeEx type{};
-    type.width = width;
-    type.height = height;
-    type.format = TERVOLIN_EXTENDED;
-    type.version = 1;
-    type.ex_format = format;
-    return type;
-}
-
 // The compressed format can be produced from the row's input format, asked
 // with a 128 x 128 frame.
 bool codecProduces(TervolinCodec& codec, const CodecInfo& row) {
-    const TervolinFrameTypeEx in = extendedType(128, 128, row.compressFromType);
-    TervolinFrameTypeEx out = extendedType(0, 0, row.trvType);
+    const TervolinFrameTypeEx in = extendedFrameType(128, 128, row.compressFromType);
+    TervolinFrameTypeEx out = extendedFrameType(0, 0, row.trvType);
     std::uint32_t headerSize = 0;
     try {
-        codec.compressQuery(reinterpret_cast<const TervolinFrameType*>(&in),
-                            reinterpret_cast<TervolinFrameType*>(&out), &headerSize, nullptr);
+        codec.compressQuery(asFrameType(&in), asFrameType(&out), &headerSize, nullptr);
         return true;
     } catch (const TervolinError&) {
         return false;

@@ -6,8 +6,10 @@ void ModuleTables::ensureBuilt() noexcept {
     std::call_once(once_, [this]() noexcept {
         try {
             tables_ = buildFormatTables(entry_);
+            templates_ = buildTemplateList(tables_.codecInfos);
         } catch (...) {
             tables_ = FormatTables{};
+            templates_.clear();
         }
     });
 }

@@ -6,6 +6,7 @@
 
 #include "codec/tervolin_codec.h"
 #include "format_tables.h"
+#include "render/render_templates.h"
 
 namespace vegas {
 
@@ -21,11 +22,14 @@ public:
 
     // Complete once ensureBuilt() has returned on any thread.
     const FormatTables& formatTables() const { return tables_; }
+    // The render templates of the formats in the tables.
+    const std::vector<TemplateInfo>& templates() const { return templates_; }
 
 private:
     TervolinCodec::LibraryEntry entry_;
     std::once_flag once_;
     FormatTables tables_;
+    std::vector<TemplateInfo> templates_;
 };
 
 // The tables of this module, over the codec library's own entry.

@@ -75,10 +75,8 @@ TEST(VegasComEntry, CreateInstanceRequests) {
         {"plug-in class for IUnknown", vegas::kPluginClassId, IID_IUnknown, E_NOINTERFACE},
         {"plug-in class for the info IID", vegas::kPluginClassId, vegas::kIidUnsharedFIOPluginInfo,
          E_NOINTERFACE},
-        {"plug-in class, read class (not offered yet)", vegas::kPluginClassId,
-         vegas::kIidReadFileClass, E_NOINTERFACE},
-        {"plug-in class, render class (not offered yet)", vegas::kPluginClassId,
-         vegas::kIidRenderFileClass, E_NOINTERFACE},
+        {"plug-in class, read class", vegas::kPluginClassId, vegas::kIidReadFileClass, S_OK},
+        {"plug-in class, render class", vegas::kPluginClassId, vegas::kIidRenderFileClass, S_OK},
         {"unknown class", kOtherId, IID_IUnknown, E_NOINTERFACE},
     };
     for (const Request& c : cases) {

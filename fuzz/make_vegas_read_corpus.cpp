@@ -1,0 +1,86 @@
+// Writes the seed corpus of vegas_read_fuzzer: tiny files of every
+// compressed format this build can write, with and without audio and with
+// repeated frames, and hostile variants of them (cut short, a stream header
+// of another format, a video format chunk without its stream header). Run
+// it from the repository root after changing the file layout:
+//   build/release/bin/make_vegas_read_corpus fuzz/corpus/vegas_read
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness/test_avi.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readBack(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool save(const std::string& path, const Bytes& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool ok =
+        file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr) std::fclose(file);
+    return ok;
+}
+
+// The offset of the codec stream header ("TRVN") in the file's format chunk.
+std::size_t streamHeaderAt(const Bytes& bytes) {
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        if (bytes[i] == 'T' && bytes[i + 1] == 'R' && bytes[i + 2] == 'V' && bytes[i + 3] == 'N')
+            return i;
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s output-directory\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::int32_t formats[] = {
+        TERVOLIN_COMP_RGB,    TERVOLIN_COMP_RGBA,   TERVOLIN_COMP_YUV444, TERVOLIN_COMP_YUV422,
+        TERVOLIN_COMP_YUV420, TERVOLIN_COMP_YUV400, TERVOLIN_COMP_YUV444A};
+    int written = 0;
+    for (const std::int32_t format : formats) {
+        for (const bool audio : {false, true}) {
+            vegas_harness::AviSpec spec;
+            spec.format = format;
+            spec.width = 16;
+            spec.height = 8;
+            spec.pictures = {true, false, true};
+            spec.smallIndexReserve = true;
+            if (audio) {
+                vegas_harness::AudioSpec pcm;
+                pcm.chunkBytes = {64, 3, 128};
+                spec.audio = {pcm};
+            }
+            const std::string name =
+                folder + "/format" + std::to_string(format) + (audio ? "_audio" : "");
+            if (!vegas_harness::writeTestAvi(name, spec, nullptr)) continue;
+            ++written;
+            if (format != TERVOLIN_COMP_RGB || !audio) continue;
+            // Hostile variants of one file.
+            const Bytes whole = readBack(name);
+            Bytes cut(whole.begin(),
+                      whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 3 / 4));
+            Bytes otherFormat = whole;
+            const std::size_t header = streamHeaderAt(whole);
+            if (header + 10 < otherFormat.size()) otherFormat[header + 9] = TERVOLIN_COMP_10_RGB;
+            Bytes hugeFrame = whole;
+            if (header + 24 < hugeFrame.size()) hugeFrame[header + 19] = 0x7F;  // width
+            written += save(name + "_cut", cut) + save(name + "_10bit", otherFormat) +
+                       save(name + "_huge_width", hugeFrame);
+        }
+    }
+    std::printf("%d seeds\n", written);
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "render/render_file_class.h"
+
+#include <exception>
+#include <new>
+
+#include "module_tables.h"
+#include "read/read_file_class.h"
+#include "render/render_templates.h"
+
+namespace vegas {
+namespace {
+
+const ModuleTables& tables() {
+    ModuleTables& tables = moduleTables();
+    tables.ensureBuilt();
+    return tables;
+}
+
+// A record handed out through `result`; E_OUTOFMEMORY when there is none.
+HRESULT handOut(SfTemplateRecord* record, SfTemplateRecord** result) {
+    *result = record;
+    return record != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+CRenderFileClass::CRenderFileClass()
+    : FileClassBase(kRenderFileClassReportedId, u"Tervolin Lossless Video Codec") {}
+
+HRESULT CRenderFileClass::QueryInterface(REFIID iid, void** result) {
+    return answerQuery(result, iid == IID_IUnknown || iid == kIidRenderFileClass);
+}
+
+HRESULT CRenderFileClass::CreateReadClass(void** result) {
+    return createSibling<CReadFileClass>(kIidReadFileClass, result);
+}
+
+HRESULT CRenderFileClass::CreateRenderFile(void** result, const char16_t* /*path*/,
+                                           std::int32_t /*streamCount*/, IUnknown** /*streams*/,
+                                           SfTemplateRecord* /*templ*/) {
+    if (result == nullptr) return E_INVALIDARG;
+    *result = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CRenderFileClass::GetTemplateCount(std::int32_t* count) {
+    return store(count, static_cast<std::int32_t>(tables().templates().size()));
+}
+
+HRESULT CRenderFileClass::GetTemplate(SfTemplateRecord** result, std::int32_t index) {
+    if (result == nullptr) return E_INVALIDARG;
+    *result = nullptr;
+    const std::vector<TemplateInfo>& list = tables().templates();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return E_INVALIDARG;
+    return FillTemplate(result, &list[static_cast<std::size_t>(index)], index);
+}
+
+HRESULT CRenderFileClass::FindTemplate(const GUID* guid, std::int32_t* index) {
+    if (guid == nullptr || index == nullptr) return E_INVALIDARG;
+    const std::vector<TemplateInfo>& list = tables().templates();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].guid == *guid) {
+            *index = static_cast<std::int32_t>(i);
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CRenderFileClass::ProjectTemplate(SfTemplateRecord** result, const SfTemplateRecord* host,
+                                          std::int32_t mode) {
+    if (result == nullptr) return E_POINTER;
+    *result = nullptr;
+    if (mode != 2 || host == nullptr || !templateSizesValid(host)) return E_INVALIDARG;
+    return handOut(projectTemplate(*host), result);
+}
+
+HRESULT CRenderFileClass::ValidateTemplate(SfTemplateRecord** result, const SfTemplateRecord* templ,
+                                           const SfTemplateRecord* source, std::int32_t mode) {
+    if (mode == 2) return S_FALSE;
+    if (result == nullptr || templ == nullptr || source == nullptr) return E_INVALIDARG;
+    *result = nullptr;
+    if (!templateSizesValid(templ) || !templateSizesValid(source)) return E_INVALIDARG;
+    return validateTemplate(*templ, *source, tables().formatTables().codecInfos, result);
+}
+
+HRESULT CRenderFileClass::GetPageCount(std::int32_t* count, std::int32_t* other) {
+    if (count == nullptr || other == nullptr) return E_INVALIDARG;
+    return E_NOTIMPL;
+}
+
+HRESULT CRenderFileClass::GetPage(std::int32_t /*index*/, void** result) {
+    if (result == nullptr) return E_INVALIDARG;
+    *result = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CRenderFileClass::AllocTemplate(SfTemplateRecord** result, std::int32_t extraSize,
+                                        const char16_t* name, const char16_t* description) {
+    if (result == nullptr) return E_INVALIDARG;
+    *result = nullptr;
+    if (extraSize < 0) return E_INVALIDARG;
+    return handOut(allocTemplate(extraSize, name, description), result);
+}
+
+HRESULT CRenderFileClass::FillTemplate(SfTemplateRecord** result, const void* info,
+                                       std::int32_t index) {
+    if (result == nullptr || info == nullptr) return E_INVALIDARG;
+    *result = nullptr;
+    try {
+        return handOut(
+            fillTemplate(*static_cast<const TemplateInfo*>(info), index, tables().formatTables()),
+            result);
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}
+
+}  // namespace vegas
