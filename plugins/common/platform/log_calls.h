@@ -18,7 +18,8 @@ constexpr char16_t kPathSeparator = u'\\';
 constexpr char16_t kPathSeparator = u'/';
 #endif
 
-// The user's profile folder ($HOME natively); empty when there is none.
+// The user's profile folder ($HOME natively; a test's folder when one is set
+// through setProfileFolderForTest); empty when there is none.
 std::u16string profileFolder();
 // Creates the folder; true when it exists afterwards.
 bool createFolder(const std::u16string& path);

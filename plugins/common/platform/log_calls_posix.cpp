@@ -6,11 +6,14 @@
 #include <cstdlib>
 
 #include "platform/log_calls.h"
+#include "platform/user_settings.h"
 #include "text/utf.h"
 
 namespace platform {
 
 std::u16string profileFolder() {
+    std::u16string forTest = detail::profileFolderForTest();
+    if (!forTest.empty()) return forTest;
     const char* home = std::getenv("HOME");
     return home != nullptr ? text::utf8ToUtf16(home) : std::u16string();
 }

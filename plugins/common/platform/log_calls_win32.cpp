@@ -2,10 +2,13 @@
 #include <windows.h>
 
 #include "platform/log_calls.h"
+#include "platform/user_settings.h"
 
 namespace platform {
 
 std::u16string profileFolder() {
+    std::u16string forTest = detail::profileFolderForTest();
+    if (!forTest.empty()) return forTest;
     wchar_t path[MAX_PATH];
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, path))) return {};
     return std::u16string(reinterpret_cast<const char16_t*>(path));

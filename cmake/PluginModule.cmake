@@ -1,0 +1,25 @@
+# tervolin_plugin_module(target OBJECTS objlib EXPORTS list-file DEF def-file
+#                        LIBS libs...)
+# A plug-in module: a shared library without prefix from an object library,
+# exporting only the names in EXPORTS (a .def file on Windows, a version
+# script with `local: *` on ELF, where it must also resolve every symbol).
+function(tervolin_plugin_module target)
+  cmake_parse_arguments(M "" "OBJECTS;EXPORTS;DEF" "LIBS" ${ARGN})
+  add_library(${target} SHARED $<TARGET_OBJECTS:${M_OBJECTS}>)
+  target_link_libraries(${target} PRIVATE ${M_LIBS})
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  if(WIN32)
+    target_sources(${target} PRIVATE ${M_DEF})
+  else()
+    file(STRINGS ${M_EXPORTS} exports)
+    list(JOIN exports "; " exports)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.map)
+    file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global: ${exports};\n  local: *;\n};\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${M_EXPORTS})
+    target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+    if(NOT TERVOLIN_SANITIZE)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+endfunction()

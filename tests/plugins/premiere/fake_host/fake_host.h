@@ -1,0 +1,143 @@
+#pragma once
+// A fake Premiere Pro host for the plug-ins' tests: the basic suite with a
+// registry of suites by name and version, and the suites the plug-ins call,
+// each behaving as the host does and recording what the tests check.
+//
+// One FakeHost at a time is the process's host (the suites' functions reach
+// it through a global, as host functions carry no context). Every function
+// is thread-safe. A call through a slot the fake does not serve, a frame
+// disposed of twice, a suite released more often than acquired, and frames,
+// host blocks or suites still held when the host goes fail the running test.
+//
+// Audio scaling, exact and documented so that audio round-trips bit for bit:
+//   float -> N-bit integer: round half to even of f * 2^(N-1), clamped to
+//   [-2^(N-1), 2^(N-1) - 1]; integer -> float: v / 2^(N-1). Integers of up
+//   to 24 bits survive int -> float -> int unchanged; floats survive
+//   float -> int -> float when f * 2^(N-1) is an integer in range.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/exporter_records.h"
+#include "host/standard_parms.h"
+#include "host/suites.h"
+
+// The fake host's frame behind a PPixHandle.
+struct premiere::PPixRecord {
+    premiere::PrPixelFormat format;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t rowBytes;
+    std::vector<char> pixels;  // empty once disposed of
+    bool live;
+};
+
+namespace fake_host {
+
+// The exporter's output as the fake host keeps it: in memory.
+struct ExportFile {
+    std::vector<char> bytes;
+    std::int64_t position = 0;
+    int opens = 0;
+    int closes = 0;
+    // Failure injection: every seek fails.
+    bool failSeek = false;
+};
+
+struct ErrorEvent {
+    std::uint32_t type;
+    std::u16string title;
+    std::u16string text;
+};
+
+class FakeHost {
+public:
+    // Divided by the usual frame rates, the 1001-based ones and the usual
+    // audio sample rates.
+    static constexpr std::int64_t kTicksPerSecond = 254016000000;
+
+    FakeHost();
+    ~FakeHost();
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    premiere::BasicSuite* basicSuite() { return &basicSuite_; }
+    premiere::StandardParms* standardParms() { return &standardParms_; }
+
+    // Acquisitions of that suite fail from now on (the pointer stays null,
+    // the result is an error).
+    void withhold(const std::string& name, std::int32_t version);
+    int acquisitions(const std::string& name, std::int32_t version) const;
+    int releases(const std::string& name, std::int32_t version) const;
+    // Names of the suites released, in the order of their releases.
+    std::vector<std::string> releaseOrder() const;
+
+    std::vector<ErrorEvent> errorEvents() const;
+
+    // Image Processing: pixel formats are top-left unless set otherwise;
+    // the 8- and 16-bit RGB formats start bottom-up, as on the host.
+    void setTopLeft(premiere::PrPixelFormat format, bool topLeft);
+    // Calls of any Image Processing function.
+    int imageProcessingCalls() const;
+
+    // Frames: created through PPix Creator, disposed of through PPix.
+    int framesCreated() const;
+    int framesDisposed() const;
+
+    // The output file object the host hands the exporter, and its state.
+    static constexpr premiere::ExportFileObject kExportFileObject = 7;
+    ExportFile exportFile() const;
+    void setExportFileSeekFailing(bool failing);
+
+    // Export parameters, by identifier, as the host keeps them (a preset
+    // sets them; the exporter reads and changes them, and sets their lists).
+    struct Param {
+        premiere::ExportParamValues values{};
+        std::vector<std::pair<std::int32_t, std::u16string>> list;
+        int changes = 0;
+    };
+    void setParamValue(const std::string& identifier, premiere::ParamValue value);
+    Param param(const std::string& identifier) const;
+
+    // Host memory: blocks the plug-ins allocate through the standard
+    // parameters' memory functions (freed by the test, as the host frees
+    // them) and blocks the host hands out (freed by the plug-in through the
+    // Memory Manager Suite).
+    char* handOutBlock(std::size_t size);
+    void freeBlock(void* block);
+    std::size_t liveBlocks() const;
+
+private:
+    friend struct Trampolines;
+
+    mutable std::mutex mutex_;
+    premiere::BasicSuite basicSuite_;
+    premiere::HostUtilityFunctions utility_{};
+    premiere::HostMemoryFunctions memory_{};
+    premiere::HostFunctionTables functions_{};
+    premiere::StandardParms standardParms_{};
+    std::map<std::pair<std::string, std::int32_t>, const void*> suites_;
+    std::set<std::pair<std::string, std::int32_t>> withheld_;
+    std::map<std::pair<std::string, std::int32_t>, int> acquisitions_;
+    std::map<std::pair<std::string, std::int32_t>, int> releases_;
+    std::vector<std::string> releaseOrder_;
+    std::vector<ErrorEvent> errorEvents_;
+    std::set<premiere::PrPixelFormat> bottomUp_;
+    int imageProcessingCalls_ = 0;
+    // Disposed frames stay listed (without pixels), so that a second
+    // disposal is recognised even when the address would be reused.
+    std::map<premiere::PPixHandle, std::unique_ptr<premiere::PPixRecord>> frames_;
+    int framesCreated_ = 0;
+    int framesDisposed_ = 0;
+    std::map<void*, std::unique_ptr<char[]>> blocks_;
+    ExportFile exportFile_;
+    std::map<std::string, Param> params_;
+};
+
+}  // namespace fake_host

@@ -1,0 +1,27 @@
+#include "fake_host/plugin_module.h"
+
+#include <stdexcept>
+
+#include "platform/modules.h"
+#include "text/utf.h"
+
+namespace fake_host {
+
+PluginModule::PluginModule(const std::string& path) : path_(path) {
+    module_ = platform::loadModule(text::utf8ToUtf16(path));
+    if (module_ == nullptr) {
+        throw std::runtime_error("cannot load " + path + ": " + platform::loadError());
+    }
+}
+
+PluginModule::~PluginModule() {
+    platform::freeModule(module_);
+}
+
+void* PluginModule::address(const char* name) const {
+    void* found = platform::moduleExport(module_, name);
+    if (found == nullptr) throw std::runtime_error(path_ + " lacks " + name);
+    return found;
+}
+
+}  // namespace fake_host
