@@ -388,3 +388,56 @@ TEST_F(Render, RenderFileSlotsAndLifetime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files for the readers we did not write: one render per template into the
+// folder named by TERVOLIN_RENDER_SAMPLES, with the manifest they check
+// against. Skipped without the variable.
+TEST(RenderSamples, ForTheCheckers) {
+    const char* folder = std::getenv("TERVOLIN_RENDER_SAMPLES");
+    if (folder == nullptr) GTEST_SKIP() << "TERVOLIN_RENDER_SAMPLES not set";
+    vegas::ISfRenderFileClass* renderClass = createRenderClass();
+    ASSERT_NE(renderClass, nullptr);
+    std::int32_t templates = 0;
+    ASSERT_EQ(renderClass->GetTemplateCount(&templates), S_OK);
+    const std::string base = std::string(folder) + "/";
+    std::FILE* manifest = std::fopen((base + "manifest.json").c_str(), "w");
+    ASSERT_NE(manifest, nullptr);
+    std::fprintf(manifest, "{\"files\": [\n");
+    constexpr std::int64_t kFrames = 30;
+    constexpr std::int64_t kSamples = 60000;  // two audio chunks
+    for (std::int32_t index = 0; index < templates; ++index) {
+        vegas::SfTemplateRecord* templ = nullptr;
+        ASSERT_EQ(renderClass->GetTemplate(&templ, index), S_OK);
+        const std::uint32_t fcc = templ->stream.biCompression;
+        VideoSpec spec;
+        spec.width = 96;
+        spec.height = 64;
+        spec.frames = kFrames;
+        spec.alpha = templ->hasAlpha != 0;
+        std::free(templ);
+        VideoRenderHost video(spec);
+        AudioRenderHost audio(kSamples);
+        const std::string name = "render_" + std::to_string(index) + ".avi";
+        ASSERT_EQ(renderFile(renderClass, index, base + name, &video, &audio, nullptr), S_OK);
+        const char fourcc[5] = {static_cast<char>(fcc), static_cast<char>(fcc >> 8),
+                                static_cast<char>(fcc >> 16), static_cast<char>(fcc >> 24), 0};
+        std::fprintf(manifest,
+                     "  {\"name\": \"%s\", \"first_limit\": %u, \"avix_limit\": %u, "
+                     "\"frame_rate\": 25, \"streams\": [\n"
+                     "    {\"kind\": \"video\", \"fourcc\": \"%s\", \"chunks\": %d, "
+                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d},\n"
+                     "    {\"kind\": \"audio\", \"chunks\": 2, \"samples\": %d, "
+                     "\"sample_rate\": 48000, \"channels\": 2, \"bits\": 16, "
+                     "\"extensible\": false}]}%s\n",
+                     name.c_str(), 0x3FFFFFFEu, 0x7FFFFFFEu, fourcc, static_cast<int>(kFrames),
+                     static_cast<int>(kFrames), spec.width, spec.height, static_cast<int>(kSamples),
+                     index + 1 == templates ? "" : ",");
+    }
+    std::fprintf(manifest, "]}\n");
+    std::fclose(manifest);
+    renderClass->Release();
+}
+
+}  // namespace
