@@ -12,6 +12,10 @@ VideoRenderHost::VideoRenderHost(const VideoSpec& spec, HostFailure failure)
     : spec_(spec), failure_(failure) {
     const std::size_t pitch = static_cast<std::size_t>(spec.width) * 4;
     const std::size_t bytes = pitch * static_cast<std::size_t>(spec.height);
+    if (!spec.picture.empty()) {
+        pixels_.push_back(spec.picture);
+        return;
+    }
     for (std::int64_t i = 0; i < std::min<std::int64_t>(spec.frames, 8); ++i) {
         std::vector<std::uint8_t> frame(bytes);
         // Natural content per channel, seeded per frame.
@@ -68,17 +72,27 @@ HRESULT VideoRenderHost::GetRenderFrame(std::int64_t frame, vegas::SfMemoryToken
         return failure_.result;
     }
     const std::vector<std::uint8_t>& source = pixels(frame);
-    auto lent = std::make_unique<HostToken>(spec_.tokenMode, source.size());
-    std::copy(source.begin(), source.end(), lent->memory().begin());
-    *token = *lent->token();
+    // Direct tokens lend the frame's own memory, as a host rendering into
+    // it does; private copies come from a token of their own.
+    std::unique_ptr<HostToken> copy;
+    if (spec_.tokenMode == HostToken::Mode::direct) {
+        *token = vegas::SfMemoryToken{};
+        token->mode = vegas::kTokenDirect;
+        token->data = const_cast<std::uint8_t*>(source.data());
+        token->dataSize = static_cast<std::int64_t>(source.size());
+    } else {
+        copy = std::make_unique<HostToken>(spec_.tokenMode, source.size());
+        std::copy(source.begin(), source.end(), copy->memory().begin());
+        *token = *copy->token();
+    }
     *record = vegas::HostFrameRecord{};
     record->frame = frame;
     record->frameBytes = static_cast<std::int32_t>(source.size());
     record->planes.pitch0 = spec_.width * 4 + spec_.extraPitch;
     *dataSize = static_cast<std::int64_t>(source.size());
-    void* const key = lent.get();
+    void* const key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(++handles_));
     *handle = key;
-    lentTokens_[key] = {frame, std::move(lent)};
+    lentTokens_[key] = {frame, std::move(copy)};
     ++lent_;
     return S_OK;
 }
@@ -87,7 +101,7 @@ HRESULT VideoRenderHost::ReleaseRenderFrame(void* handle) {
     const auto found = lentTokens_.find(handle);
     if (found == lentTokens_.end()) return E_INVALIDARG;
     const std::int64_t frame = found->second.first;
-    tokenReleases_ += found->second.second->releases();
+    if (found->second.second != nullptr) tokenReleases_ += found->second.second->releases();
     lentTokens_.erase(found);
     ++released_;
     if (failure_.call == HostFailure::releaseFrame && failure_.frame == frame) {

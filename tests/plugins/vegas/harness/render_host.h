@@ -76,6 +76,9 @@ struct VideoSpec {
     // Added to the row pitch the frame record reports (a layout that does
     // not fit the frame when positive).
     std::int32_t extraPitch = 0;
+    // When not empty, every frame is this picture (rows bottom-up);
+    // otherwise frames of natural content, eight different ones in turn.
+    std::vector<std::uint8_t> picture;
 };
 
 // A failure the host returns from one call.
@@ -112,7 +115,9 @@ private:
     VideoSpec spec_;
     HostFailure failure_;
     std::vector<std::vector<std::uint8_t>> pixels_;
-    // Per lent handle: its frame and its memory.
+    std::uintptr_t handles_ = 0;
+    // Per lent handle: its frame and its private copy (null for a direct
+    // token).
     std::map<void*, std::pair<std::int64_t, std::unique_ptr<HostToken>>> lentTokens_;
     int lent_ = 0;
     int released_ = 0;
