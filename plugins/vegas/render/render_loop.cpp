@@ -112,7 +112,10 @@ RateAndScale rateAndScale(double frameRate) {
             break;
         }
     }
-    if (scale == 1000) rate = static_cast<std::uint32_t>(std::trunc(frameRate * 1000 + 0.5));
+    if (scale == 1000) {
+        rate = static_cast<std::uint32_t>(std::min<double>(
+            std::trunc(frameRate * 1000 + 0.5), std::numeric_limits<std::uint32_t>::max()));
+    }
     std::uint32_t divisor = std::gcd(rate, scale);
     if (divisor == 0) divisor = 1;
     return {rate / divisor, scale / divisor};
@@ -166,9 +169,11 @@ void renderLoop(const RenderRequest& request) {
     if (file == nullptr) throw HResultException(kErrorOutputFile, "file.open() failed");
 
     AviWriter writer(*file);
-    writer.setMainHeader(
-        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(1000000 / frameRate)));
+    // Rates below one frame in 35 minutes saturate the frame duration.
+    const double microSecPerFrame =
+        std::min<double>(1000000 / frameRate, std::numeric_limits<std::int32_t>::max());
+    writer.setMainHeader(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                         static_cast<std::uint32_t>(static_cast<std::int32_t>(microSecPerFrame)));
     TervolinCodec codec;
     const std::size_t videoStream = writer.addStream(avi::kVideo);
 

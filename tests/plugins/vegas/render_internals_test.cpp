@@ -38,6 +38,7 @@ TEST(RenderRates, RateAndScale) {
         {14.985, 15000, 1001},
         {50.0, 50, 1},
         {0.0001, 0, 1},
+        {1e300, 858993459, 200},  // saturated to 2^32 - 1 thousandths, then reduced
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frameRate);
