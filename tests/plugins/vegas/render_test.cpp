@@ -120,10 +120,8 @@ TEST_F(Render, EveryTemplateRendersAndReadsBack) {
             EXPECT_EQ(video.lent(), size.frames);
             EXPECT_EQ(video.released(), size.frames);
 
-            vegas::ISfReadFile* file = openReadFile(readClass_, path);
-            ASSERT_NE(file, nullptr);
-            auto* stream = getStream<vegas::ISfReadVideoStream>(file, 0);
-            ASSERT_NE(stream, nullptr);
+            // Our own reads first: on Windows the plug-in's file objects
+            // keep the file to themselves.
             const std::vector<std::vector<std::uint8_t>> chunks = chunksOf(path, 0);
             ASSERT_EQ(chunks.size(), static_cast<std::size_t>(size.frames));
             TestAvi direct;
@@ -138,6 +136,10 @@ TEST_F(Render, EveryTemplateRendersAndReadsBack) {
             }
             AviSpec directSpec;
             directSpec.width = size.width;
+            vegas::ISfReadFile* file = openReadFile(readClass_, path);
+            ASSERT_NE(file, nullptr);
+            auto* stream = getStream<vegas::ISfReadVideoStream>(file, 0);
+            ASSERT_NE(stream, nullptr);
             for (std::int64_t i = 0; i < size.frames; ++i) {
                 HostToken token(HostToken::Mode::direct, direct.frameBytes);
                 vegas::HostFrameRecord record{};
