@@ -56,4 +56,20 @@ RgbImage Crop(const RgbImage& source, int width, int height) {
     return image;
 }
 
+std::vector<uint8_t> HostBgraPicture(int width, int height) {
+    const RgbImage image = GeneratedImage(width, height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = &pixels[static_cast<size_t>(height - 1 - y) * width * 4];
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* rgb = image.At(x, y);
+            row[4 * x + 0] = rgb[2];
+            row[4 * x + 1] = rgb[1];
+            row[4 * x + 2] = rgb[0];
+            row[4 * x + 3] = static_cast<uint8_t>((rgb[0] + 2 * rgb[1] + rgb[2]) / 4);
+        }
+    }
+    return pixels;
+}
+
 }  // namespace bench

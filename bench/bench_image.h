@@ -26,4 +26,8 @@ RgbImage GeneratedImage(int width, int height);
 // The centre of `source`, cropped (or tiled, when smaller) to the size.
 RgbImage Crop(const RgbImage& source, int width, int height);
 
+// The generated picture as a Vegas host lays out BGRA frames: rows
+// bottom-up, a luma-like matte as alpha.
+std::vector<uint8_t> HostBgraPicture(int width, int height);
+
 }  // namespace bench

@@ -39,19 +39,7 @@ constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 4;
 // The bench tool's picture as BGRA with a luma-like matte as alpha, rows
 // bottom-up as the host lays them out.
 std::vector<std::uint8_t> hostPicture() {
-    const bench::RgbImage image = bench::GeneratedImage(kWidth, kHeight);
-    std::vector<std::uint8_t> pixels(kFrameBytes);
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* row = &pixels[std::size_t(kHeight - 1 - y) * kWidth * 4];
-        for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* rgb = image.At(x, y);
-            row[4 * x + 0] = rgb[2];
-            row[4 * x + 1] = rgb[1];
-            row[4 * x + 2] = rgb[0];
-            row[4 * x + 3] = static_cast<std::uint8_t>((rgb[0] + 2 * rgb[1] + rgb[2]) / 4);
-        }
-    }
-    return pixels;
+    return bench::HostBgraPicture(kWidth, kHeight);
 }
 
 struct Stream {

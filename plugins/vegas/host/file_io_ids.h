@@ -31,6 +31,9 @@ constexpr CLSID kReadFileClassReportedId =
 // The class id the render class reports, also written into its templates.
 constexpr CLSID kRenderFileClassReportedId =
     guidFromRegistryForm("{DDEF29AF-9E84-49EF-A0F6-61C8E3A8E234}");
+// The host's video render stream interface.
+constexpr IID kIidReadVideoRenderStream =
+    guidFromRegistryForm("{3C1E9A52-7D04-4B6F-9E21-58A0C7D3B6F4}");
 constexpr IID kIidReadClassHostQuery =
     guidFromRegistryForm("{D4FF4749-8ACE-457E-A878-D4AD332174BA}");
 

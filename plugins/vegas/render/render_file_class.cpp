@@ -5,6 +5,7 @@
 
 #include "module_tables.h"
 #include "read/read_file_class.h"
+#include "render/render_file.h"
 #include "render/render_templates.h"
 
 namespace vegas {
@@ -35,12 +36,23 @@ HRESULT CRenderFileClass::CreateReadClass(void** result) {
     return createSibling<CReadFileClass>(kIidReadFileClass, result);
 }
 
-HRESULT CRenderFileClass::CreateRenderFile(void** result, const char16_t* /*path*/,
-                                           std::int32_t /*streamCount*/, IUnknown** /*streams*/,
-                                           SfTemplateRecord* /*templ*/) {
+HRESULT CRenderFileClass::CreateRenderFile(void** result, const char16_t* path,
+                                           std::int32_t streamCount, IUnknown** streams,
+                                           SfTemplateRecord* templ) {
     if (result == nullptr) return E_INVALIDARG;
     *result = nullptr;
-    return E_NOTIMPL;
+    if (streamCount < 0 || (streamCount > 0 && streams == nullptr)) return E_INVALIDARG;
+    auto* file = new (std::nothrow) CRenderFile(this, templ);
+    if (file == nullptr) return E_OUTOFMEMORY;
+    // The reference that keeps the new file alive until it is handed out.
+    file->AddRef();
+    HRESULT made = file->SetPath(path);
+    for (std::int32_t i = 0; made == S_OK && i < streamCount; ++i) {
+        made = file->SetStream(i, streams[i]);
+    }
+    if (made == S_OK) made = file->QueryInterface(kIidRenderFile, result);
+    file->Release();
+    return made;
 }
 
 HRESULT CRenderFileClass::GetTemplateCount(std::int32_t* count) {

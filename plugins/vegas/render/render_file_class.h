@@ -18,7 +18,8 @@ public:
     // A read class holding this class's host object.
     HRESULT STDMETHODCALLTYPE CreateReadClass(void** result) override;
     HRESULT STDMETHODCALLTYPE Prepare12() override { return S_OK; }
-    // E_NOTIMPL: this build renders no files.
+    // A render file holding this class, the path and the streams; the
+    // template stays the host's.
     HRESULT STDMETHODCALLTYPE CreateRenderFile(void** result, const char16_t* path,
                                                std::int32_t streamCount, IUnknown** streams,
                                                SfTemplateRecord* templ) override;

@@ -21,6 +21,7 @@ public:
 
     vegas::SfMemoryToken* token() { return &token_; }
     const std::vector<std::uint8_t>& memory() const { return memory_; }
+    std::vector<std::uint8_t>& memory() { return memory_; }
     // Private copy: how often the plug-in released the token, and wrote it back.
     int releases() const { return releases_; }
     int writeBacks() const { return writeBacks_; }

@@ -1,0 +1,177 @@
+#include "harness/render_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/file_io_ids.h"
+#include "natural_image.h"
+
+namespace vegas_harness {
+
+VideoRenderHost::VideoRenderHost(const VideoSpec& spec, HostFailure failure)
+    : spec_(spec), failure_(failure) {
+    const std::size_t pitch = static_cast<std::size_t>(spec.width) * 4;
+    const std::size_t bytes = pitch * static_cast<std::size_t>(spec.height);
+    if (!spec.picture.empty()) {
+        pixels_.push_back(spec.picture);
+        return;
+    }
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(spec.frames, 8); ++i) {
+        std::vector<std::uint8_t> frame(bytes);
+        // Natural content per channel, seeded per frame.
+        std::vector<std::uint8_t> plane(static_cast<std::size_t>(spec.width) * spec.height);
+        for (int c = 0; c < 4; ++c) {
+            natural_image::FillPlane(plane.data(), spec.width, spec.width, spec.height,
+                                     static_cast<std::uint32_t>(i * 4 + c));
+            for (std::size_t p = 0; p < plane.size(); ++p) {
+                frame[p * 4 + c] = c == 3 && !spec.alpha ? 255 : plane[p];
+            }
+        }
+        pixels_.push_back(std::move(frame));
+    }
+}
+
+VideoRenderHost::~VideoRenderHost() = default;
+
+const std::vector<std::uint8_t>& VideoRenderHost::pixels(std::int64_t frame) const {
+    return pixels_[static_cast<std::size_t>(frame % static_cast<std::int64_t>(pixels_.size()))];
+}
+
+HRESULT VideoRenderHost::QueryInterface(REFIID iid, void** result) {
+    return answer(iid, vegas::kIidReadVideoRenderStream, result);
+}
+
+HRESULT VideoRenderHost::GetFrameCount(std::int64_t* count) {
+    if (failure_.call == HostFailure::frameCount) return failure_.result;
+    *count = spec_.frames;
+    return S_OK;
+}
+
+HRESULT VideoRenderHost::GetReadVideoFormat(vegas::HostStreamFormat* format) {
+    if (failure_.call == HostFailure::videoFormat) return failure_.result;
+    format->recordSize = 184;
+    format->kind = vegas::kStreamKindVideo;
+    format->length = spec_.frames;
+    format->fieldOrder = spec_.fieldOrder;
+    format->frameRate = spec_.rate;
+    format->hasAlpha = spec_.alpha ? 1 : 0;
+    AviBitmapInfoHeader& bitmap = format->format.video;
+    bitmap.biSize = 40;
+    bitmap.biWidth = spec_.width;
+    bitmap.biHeight = spec_.height;
+    bitmap.biPlanes = 1;
+    bitmap.biBitCount = 32;
+    bitmap.biCompression = 0;
+    return S_OK;
+}
+
+HRESULT VideoRenderHost::GetRenderFrame(std::int64_t frame, vegas::SfMemoryToken* token,
+                                        void** handle, vegas::HostFrameRecord* record,
+                                        std::int64_t* dataSize) {
+    if (failure_.call == HostFailure::renderFrame && failure_.frame == frame) {
+        return failure_.result;
+    }
+    const std::vector<std::uint8_t>& source = pixels(frame);
+    // Direct tokens lend the frame's own memory, as a host rendering into
+    // it does; private copies come from a token of their own.
+    std::unique_ptr<HostToken> copy;
+    if (spec_.tokenMode == HostToken::Mode::direct) {
+        *token = vegas::SfMemoryToken{};
+        token->mode = vegas::kTokenDirect;
+        token->data = const_cast<std::uint8_t*>(source.data());
+        token->dataSize = static_cast<std::int64_t>(source.size());
+    } else {
+        copy = std::make_unique<HostToken>(spec_.tokenMode, source.size());
+        std::copy(source.begin(), source.end(), copy->memory().begin());
+        *token = *copy->token();
+    }
+    *record = vegas::HostFrameRecord{};
+    record->frame = frame;
+    record->frameBytes = static_cast<std::int32_t>(source.size());
+    record->planes.pitch0 = spec_.width * 4 + spec_.extraPitch;
+    *dataSize = static_cast<std::int64_t>(source.size());
+    void* const key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(++handles_));
+    *handle = key;
+    lentTokens_[key] = {frame, std::move(copy)};
+    ++lent_;
+    return S_OK;
+}
+
+HRESULT VideoRenderHost::ReleaseRenderFrame(void* handle) {
+    const auto found = lentTokens_.find(handle);
+    if (found == lentTokens_.end()) return E_INVALIDARG;
+    const std::int64_t frame = found->second.first;
+    if (found->second.second != nullptr) tokenReleases_ += found->second.second->releases();
+    lentTokens_.erase(found);
+    ++released_;
+    if (failure_.call == HostFailure::releaseFrame && failure_.frame == frame) {
+        return failure_.result;
+    }
+    return S_OK;
+}
+
+AudioRenderHost::AudioRenderHost(std::int64_t frames, std::uint32_t rate, std::int64_t overreport)
+    : rate_(rate), overreport_(overreport), samples_(static_cast<std::size_t>(frames) * 4) {
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : samples_) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+}
+
+HRESULT AudioRenderHost::QueryInterface(REFIID iid, void** result) {
+    return answer(iid, vegas::kIidReadAudioStream, result);
+}
+
+HRESULT AudioRenderHost::GetSampleCount(std::int64_t* count) {
+    *count = static_cast<std::int64_t>(samples_.size() / 4);
+    return S_OK;
+}
+
+HRESULT AudioRenderHost::GetOutputFormat(vegas::HostStreamFormat* format) {
+    format->recordSize = 184;
+    format->kind = vegas::kStreamKindAudio;
+    format->value24 = 32;
+    vegas::_sfwaveformat& wave = format->format.audio;
+    wave.sampleType = 2;  // 16-bit PCM
+    wave.wFormatTag = 1;
+    wave.nChannels = 2;
+    wave.nSamplesPerSec = rate_;
+    wave.nBlockAlign = blockAlign_;
+    wave.nAvgBytesPerSec = rate_ * blockAlign_;
+    wave.wBitsPerSample = 16;
+    wave.channelMask = 3;
+    return S_OK;
+}
+
+HRESULT AudioRenderHost::ReadSamples(std::int64_t first, vegas::SfMemoryToken* token,
+                                     std::int64_t count, std::int64_t* read) {
+    asked_.push_back(count);
+    const std::int64_t total = static_cast<std::int64_t>(samples_.size() / 4);
+    const std::int64_t served = std::max<std::int64_t>(0, std::min(count, total - first));
+    if (token->mode != vegas::kTokenDirect || token->dataSize < served * 4) return E_INVALIDARG;
+    if (served > 0) {
+        std::memcpy(token->data, samples_.data() + first * 4, static_cast<std::size_t>(served) * 4);
+    }
+    *read = served + overreport_;
+    return served < count ? S_FALSE : S_OK;
+}
+
+HRESULT ProgressHost::QueryInterface(REFIID iid, void** result) {
+    return answer(iid, IID_IUnknown, result);
+}
+
+HRESULT ProgressHost::SetFrameCount(std::int64_t count) {
+    frameCount = count;
+    return S_OK;
+}
+
+HRESULT ProgressHost::SetCompleted(std::int64_t frame) {
+    return frame == failCompletedAt ? completedResult : S_OK;
+}
+
+HRESULT ProgressHost::TestCancel() {
+    return cancelAt >= 0 && tests++ >= cancelAt ? cancel : S_OK;
+}
+
+}  // namespace vegas_harness

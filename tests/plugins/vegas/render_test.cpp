@@ -1,0 +1,445 @@
+// Rendering as the host does it: every template end to end, read back
+// through the plug-in's own read side; the loop's pacing of audio, its
+// answers to the host's failures and its release of every lent frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "avi/avi_reader.h"
+#include "fileio/win_file.h"
+#include "harness/host_token.h"
+#include "harness/render_run.h"
+#include "harness/test_avi.h"
+#include "host/result_codes.h"
+#include "plugins/common/support/temp_folder.h"
+
+namespace {
+
+using namespace vegas_harness;
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderClass_ = createRenderClass();
+        readClass_ = createReadClass();
+        ASSERT_NE(renderClass_, nullptr);
+        ASSERT_NE(readClass_, nullptr);
+        ASSERT_EQ(renderClass_->GetTemplateCount(&templates_), S_OK);
+    }
+    void TearDown() override {
+        if (renderClass_ != nullptr) renderClass_->Release();
+        if (readClass_ != nullptr) readClass_->Release();
+    }
+
+    // The compressed FourCC and whether the template carries alpha.
+    vegas::SfTemplateRecord templateRecord(std::int32_t index) {
+        vegas::SfTemplateRecord* templ = nullptr;
+        EXPECT_EQ(renderClass_->GetTemplate(&templ, index), S_OK);
+        const vegas::SfTemplateRecord copy = *templ;
+        std::free(templ);
+        return copy;
+    }
+
+    // The file's chunks of stream `number` in file order, as written.
+    static std::vector<std::vector<std::uint8_t>> chunksOf(const std::string& path,
+                                                           std::size_t number) {
+        fileio::WinFile file;
+        EXPECT_TRUE(file.open(path.c_str(), fileio::kOpenRead));
+        AviReader reader;
+        EXPECT_TRUE(reader.parse(file, false)) << reader.errorText();
+        std::vector<std::vector<std::uint8_t>> chunks;
+        for (const AviChunkEntry& entry : reader.streams().at(number)->odmlChunks) {
+            std::vector<std::uint8_t> bytes(entry.size);
+            file.seekChecked(entry.offset);
+            file.readChecked(bytes.data(), bytes.size());
+            chunks.push_back(std::move(bytes));
+        }
+        return chunks;
+    }
+
+    // The ckids of idx1 in file order: 'dc' for video, 'wb' for audio.
+    static std::string chunkOrder(const std::string& path) {
+        fileio::WinFile file;
+        EXPECT_TRUE(file.open(path.c_str(), fileio::kOpenRead));
+        AviReader reader;
+        EXPECT_TRUE(reader.parse(file, false)) << reader.errorText();
+        std::string order;
+        for (const AviIndexEntry& entry : reader.idx1()) {
+            order += static_cast<char>(entry.ckid >> 24 == 'c' ? 'v' : 'a');
+        }
+        return order;
+    }
+
+    vegas::ISfRenderFileClass* renderClass_ = nullptr;
+    vegas::ISfReadFileClass* readClass_ = nullptr;
+    std::int32_t templates_ = 0;
+    plugin_test::TempFolder folder_;
+};
+
+bool rgbFourcc(std::uint32_t fcc, std::uint32_t rgb, std::uint32_t rgba) {
+    return fcc == rgb || fcc == rgba;
+}
+
+// Every template renders; the read side gives back every frame (bit-exact
+// for RGB and RGBA, as a direct decode for the YUV formats) and the audio
+// byte for byte. Sizes: just divisible by 4:2:0, full HD, and both field
+// orders.
+TEST_F(Render, EveryTemplateRendersAndReadsBack) {
+    struct Size {
+        std::int32_t width, height, fieldOrder;
+        std::int64_t frames;
+    };
+    std::vector<Size> sizes = {{62, 30, 0, 3}, {64, 48, 1, 2}, {66, 34, 2, 2}};
+    if (sizeof(void*) == 8) sizes.push_back({1920, 1080, 0, 2});
+    const vegas::SfTemplateRecord rgb = templateRecord(1);
+    const std::uint32_t rgbFcc = rgb.stream.biCompression;
+    const std::uint32_t rgbaFcc = templateRecord(2).stream.biCompression;
+    for (std::int32_t index = 0; index < templates_; ++index) {
+        const vegas::SfTemplateRecord templ = templateRecord(index);
+        const bool alpha = templ.hasAlpha != 0;
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(testing::Message() << "template " << index << ", " << size.width << "x"
+                                            << size.height << ", field order " << size.fieldOrder);
+            VideoSpec spec;
+            spec.width = size.width;
+            spec.height = size.height;
+            spec.alpha = alpha;
+            spec.frames = size.frames;
+            spec.fieldOrder = size.fieldOrder;
+            spec.tokenMode =
+                index % 2 == 0 ? HostToken::Mode::direct : HostToken::Mode::privateCopy;
+            VideoRenderHost video(spec);
+            AudioRenderHost audio(30000);
+            const std::string path = folder_.file("t.avi");
+            ASSERT_EQ(renderFile(renderClass_, index, path, &video, &audio, nullptr), S_OK);
+            EXPECT_EQ(video.lent(), size.frames);
+            EXPECT_EQ(video.released(), size.frames);
+
+            // Our own reads first: on Windows the plug-in's file objects
+            // keep the file to themselves.
+            const std::vector<std::vector<std::uint8_t>> chunks = chunksOf(path, 0);
+            ASSERT_EQ(chunks.size(), static_cast<std::size_t>(size.frames));
+            TestAvi direct;
+            direct.sourceFormat = alpha ? TERVOLIN_BGRA : TERVOLIN_BGRX;
+            direct.frameBytes = video.pixels(0).size();
+            {
+                fileio::WinFile raw;
+                ASSERT_TRUE(raw.open(path.c_str(), fileio::kOpenRead));
+                AviReader reader;
+                ASSERT_TRUE(reader.parse(raw, true));
+                direct.streamHeader = reader.streams()[0]->formatExtraData();
+            }
+            AviSpec directSpec;
+            directSpec.width = size.width;
+            vegas::ISfReadFile* file = openReadFile(readClass_, path);
+            ASSERT_NE(file, nullptr);
+            auto* stream = getStream<vegas::ISfReadVideoStream>(file, 0);
+            ASSERT_NE(stream, nullptr);
+            for (std::int64_t i = 0; i < size.frames; ++i) {
+                HostToken token(HostToken::Mode::direct, direct.frameBytes);
+                vegas::HostFrameRecord record{};
+                ASSERT_EQ(stream->ReadFrame(i, nullptr, token.token(), &record, nullptr), S_OK);
+                const bool exact = rgbFourcc(templ.stream.biCompression, rgbFcc, rgbaFcc);
+                const std::vector<std::uint8_t> expected =
+                    exact ? video.pixels(i)
+                          : decodeDirect(direct, directSpec, chunks[static_cast<std::size_t>(i)]);
+                EXPECT_TRUE(token.memory() == expected) << "frame " << i;
+            }
+            stream->Release();
+
+            auto* sound = getStream<vegas::ISfReadAudioStream>(file, 1);
+            ASSERT_NE(sound, nullptr);
+            HostToken samples(HostToken::Mode::direct, audio.samples().size());
+            std::int64_t read = 0;
+            ASSERT_EQ(sound->ReadSamples(0, samples.token(), 30000, &read), S_OK);
+            EXPECT_EQ(read, 30000);
+            EXPECT_TRUE(samples.memory() == audio.samples());
+            sound->Release();
+            EXPECT_EQ(file->Release(), 0u);
+            EXPECT_EQ(video.references(), 1u);
+            EXPECT_EQ(audio.references(), 1u);
+        }
+    }
+}
+
+// Audio comes in blocks of at least a second, ahead of the frames that
+// need it; a short stream is written once and not asked again, and a
+// stream claiming more than asked is taken at the asked count.
+TEST_F(Render, AudioPacing) {
+    struct Case {
+        const char* what;
+        double rate;
+        std::int64_t frames;
+        std::int64_t audioFrames;
+        std::int64_t overreport;
+        const char* order;
+        std::vector<std::int64_t> asked;
+    };
+    const std::string thirty(29, 'v');
+    const Case cases[] = {
+        {"30 fps: a second before frames 0 and 30",
+         30.0,
+         31,
+         96000,
+         0,
+         "av" /*+29 v*/,
+         {48000, 48000}},
+        {"short audio: once", 30.0, 40, 1000, 0, "av", {48000}},
+        {"more than asked", 25.0, 3, 96000, 5000, "avvv", {48000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoSpec spec;
+        spec.rate = c.rate;
+        spec.frames = c.frames;
+        spec.width = 16;
+        spec.height = 8;
+        VideoRenderHost video(spec);
+        AudioRenderHost audio(c.audioFrames, 48000, c.overreport);
+        const std::string path = folder_.file("a.avi");
+        ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);
+        EXPECT_EQ(audio.asked(), c.asked);
+        std::string expected = c.order;
+        if (c.frames > 30 && c.asked.size() == 2) {
+            expected = "av" + thirty + "av";
+        } else if (c.frames > 3) {
+            expected = "a" + std::string(static_cast<std::size_t>(c.frames), 'v');
+        }
+        EXPECT_EQ(chunkOrder(path), expected);
+        const std::vector<std::vector<std::uint8_t>> written = chunksOf(path, 1);
+        std::vector<std::uint8_t> all;
+        for (const auto& chunk : written)
+            all.insert(all.end(), chunk.begin(), chunk.end());
+        const std::size_t served = std::min<std::size_t>(
+            audio.samples().size(), static_cast<std::size_t>(48000 * c.asked.size()) * 4);
+        EXPECT_EQ(all.size(), served);
+        EXPECT_TRUE(std::equal(all.begin(), all.end(), audio.samples().begin()));
+    }
+}
+
+// A frame count of 0 gives a valid AVI without chunks.
+TEST_F(Render, NoFramesGivesAnEmptyFile) {
+    VideoSpec spec;
+    spec.frames = 0;
+    VideoRenderHost video(spec);
+    AudioRenderHost audio(48000);
+    const std::string path = folder_.file("e.avi");
+    ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);
+    EXPECT_TRUE(chunksOf(path, 0).empty());
+    EXPECT_EQ(chunkOrder(path), "");
+    EXPECT_TRUE(audio.asked().empty());
+}
+
+// Rates the render cannot divide by fail before any file exists.
+TEST_F(Render, BrokenHostRatesCreateNoFile) {
+    const double rates[] = {0.0, -25.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+    for (const double rate : rates) {
+        SCOPED_TRACE(rate);
+        VideoSpec spec;
+        spec.rate = rate;
+        VideoRenderHost video(spec);
+        const std::string path = folder_.file("r.avi");
+        EXPECT_EQ(renderFile(renderClass_, 1, path, &video, nullptr, nullptr), E_FAIL);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    for (const std::uint16_t blockAlign : {std::uint16_t{0}}) {
+        VideoRenderHost video(VideoSpec{});
+        AudioRenderHost audio(48000);
+        audio.setBlockAlign(blockAlign);
+        const std::string path = folder_.file("b.avi");
+        EXPECT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), E_FAIL);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    VideoRenderHost video(VideoSpec{});
+    AudioRenderHost audio(48000, 0);
+    EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("z.avi"), &video, &audio, nullptr), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("z.avi")));
+}
+
+// Each failure of the host, the user's cancel, a frame that does not fit
+// its layout and an output that cannot be written end the render with
+// their result, every lent frame given back once and every copy released.
+TEST_F(Render, FailuresReleaseEveryFrame) {
+    const HRESULT kHostError = static_cast<HRESULT>(0x80041234u);
+    struct Case {
+        const char* what;
+        HostFailure failure;
+        std::int64_t cancelAt;
+        std::int64_t failCompletedAt;
+        std::int32_t extraPitch;
+        const char* path;  // null: a file in the test folder
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"frame count", {HostFailure::frameCount, kHostError}, -1, -1, 0, nullptr, kHostError},
+        {"video format", {HostFailure::videoFormat, kHostError}, -1, -1, 0, nullptr, kHostError},
+        {"render frame 2",
+         {HostFailure::renderFrame, kHostError, 2},
+         -1,
+         -1,
+         0,
+         nullptr,
+         kHostError},
+        {"release frame 1",
+         {HostFailure::releaseFrame, kHostError, 1},
+         -1,
+         -1,
+         0,
+         nullptr,
+         kHostError},
+        {"set completed 2", {}, -1, 2, 0, nullptr, kHostError},
+        {"cancel at 3", {}, 3, -1, 0, nullptr, kUserCancel},
+        {"layout does not fit", {}, -1, -1, 8, nullptr, E_FAIL},
+        {"output cannot be created",
+         {},
+         -1,
+         -1,
+         0,
+         "/nonexistent-dir/x.avi",
+         vegas::kErrorOutputFile},
+        {"disk full", {}, -1, -1, 0, "/dev/full", vegas::kErrorOutputFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path != nullptr && std::string(c.path) == "/dev/full" &&
+            !std::filesystem::exists("/dev/full")) {
+            continue;
+        }
+        for (const HostToken::Mode mode : {HostToken::Mode::direct, HostToken::Mode::privateCopy}) {
+            VideoSpec spec;
+            spec.frames = 6;
+            spec.tokenMode = mode;
+            spec.extraPitch = c.extraPitch;
+            VideoRenderHost video(spec, c.failure);
+            AudioRenderHost audio(96000);
+            ProgressHost progress;
+            progress.cancelAt = c.cancelAt;
+            progress.failCompletedAt = c.failCompletedAt;
+            progress.completedResult = kHostError;
+            const std::string path = c.path != nullptr ? c.path : folder_.file("f.avi");
+            EXPECT_EQ(renderFile(renderClass_, 1, path, &video, &audio, &progress), c.expected);
+            EXPECT_EQ(video.released(), video.lent());
+            if (mode == HostToken::Mode::privateCopy) {
+                EXPECT_EQ(video.tokenReleases(), video.lent());
+            }
+            EXPECT_EQ(video.references(), 1u);
+            EXPECT_EQ(audio.references(), 1u);
+            EXPECT_EQ(progress.references(), 1u);
+        }
+    }
+}
+
+TEST_F(Render, MissingStreamOrTemplate) {
+    AudioRenderHost audio(48000);
+    EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("n.avi"), nullptr, &audio, nullptr),
+              E_POINTER);
+    VideoRenderHost video(VideoSpec{});
+    EXPECT_EQ(renderFile(renderClass_, -1, folder_.file("n.avi"), &video, nullptr, nullptr),
+              E_UNEXPECTED);
+    EXPECT_EQ(video.lent(), 0);
+}
+
+// The render file's own slots, and its life after its class is gone.
+TEST_F(Render, RenderFileSlotsAndLifetime) {
+    vegas::SfTemplateRecord* templ = nullptr;
+    ASSERT_EQ(renderClass_->GetTemplate(&templ, 1), S_OK);
+    VideoRenderHost video(VideoSpec{});
+    IUnknown* streams[1] = {&video};
+    void* made = nullptr;
+    ASSERT_EQ(renderClass_->CreateRenderFile(&made, u"abc", 1, streams, templ), S_OK);
+    auto* file = static_cast<vegas::ISfRenderFile*>(made);
+    EXPECT_EQ(video.references(), 2u);
+
+    char16_t buffer[4] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(file->GetPath(buffer, 4), S_OK);
+    EXPECT_EQ(std::u16string(buffer, 4), std::u16string(u"abc\0", 4));
+    std::fill(std::begin(buffer), std::end(buffer), u'x');
+    EXPECT_EQ(file->GetPath(buffer, 2), S_OK);  // no terminator when full
+    EXPECT_EQ(std::u16string(buffer, 4), u"abxx");
+    EXPECT_EQ(file->SetPath(nullptr), S_OK);
+    EXPECT_EQ(file->GetPath(buffer, 1), S_OK);
+    EXPECT_EQ(buffer[0], u'\0');
+    std::int32_t count = 0;
+    EXPECT_EQ(file->GetStreamCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(file->GetStreamCount(nullptr), E_INVALIDARG);
+    EXPECT_EQ(file->SetStream(-1, &video), E_INVALIDARG);
+
+    // The class goes first; the file keeps it and hands it out.
+    renderClass_->Release();
+    renderClass_ = nullptr;
+    void* fileClass = nullptr;
+    ASSERT_EQ(file->GetFileClass(&fileClass), S_OK);
+    ASSERT_NE(fileClass, nullptr);
+    std::int32_t templates = 0;
+    EXPECT_EQ(static_cast<vegas::ISfRenderFileClass*>(fileClass)->GetTemplateCount(&templates),
+              S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(fileClass)->Release(), 1u);
+    const std::u16string path = text::utf8ToUtf16(folder_.file("l.avi"));
+    EXPECT_EQ(file->SetPath(path.c_str()), S_OK);
+    EXPECT_EQ(file->Render(nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(file->Release(), 0u);
+    EXPECT_EQ(video.references(), 1u);
+    std::free(templ);
+}
+
+}  // namespace
+
+namespace {
+
+// Files for the readers we did not write: one render per template into the
+// folder named by TERVOLIN_RENDER_SAMPLES, with the manifest they check
+// against. Skipped without the variable.
+TEST(RenderSamples, ForTheCheckers) {
+    const char* folder = std::getenv("TERVOLIN_RENDER_SAMPLES");
+    if (folder == nullptr) GTEST_SKIP() << "TERVOLIN_RENDER_SAMPLES not set";
+    vegas::ISfRenderFileClass* renderClass = createRenderClass();
+    ASSERT_NE(renderClass, nullptr);
+    std::int32_t templates = 0;
+    ASSERT_EQ(renderClass->GetTemplateCount(&templates), S_OK);
+    const std::string base = std::string(folder) + "/";
+    std::FILE* manifest = std::fopen((base + "manifest.json").c_str(), "w");
+    ASSERT_NE(manifest, nullptr);
+    std::fprintf(manifest, "{\"files\": [\n");
+    constexpr std::int64_t kFrames = 30;
+    constexpr std::int64_t kSamples = 60000;  // two audio chunks
+    for (std::int32_t index = 0; index < templates; ++index) {
+        vegas::SfTemplateRecord* templ = nullptr;
+        ASSERT_EQ(renderClass->GetTemplate(&templ, index), S_OK);
+        const std::uint32_t fcc = templ->stream.biCompression;
+        VideoSpec spec;
+        spec.width = 96;
+        spec.height = 64;
+        spec.frames = kFrames;
+        spec.alpha = templ->hasAlpha != 0;
+        std::free(templ);
+        VideoRenderHost video(spec);
+        AudioRenderHost audio(kSamples);
+        const std::string name = "render_" + std::to_string(index) + ".avi";
+        ASSERT_EQ(renderFile(renderClass, index, base + name, &video, &audio, nullptr), S_OK);
+        const char fourcc[5] = {static_cast<char>(fcc), static_cast<char>(fcc >> 8),
+                                static_cast<char>(fcc >> 16), static_cast<char>(fcc >> 24), 0};
+        std::fprintf(manifest,
+                     "  {\"name\": \"%s\", \"first_limit\": %u, \"avix_limit\": %u, "
+                     "\"frame_rate\": 25, \"streams\": [\n"
+                     "    {\"kind\": \"video\", \"fourcc\": \"%s\", \"chunks\": %d, "
+                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d},\n"
+                     "    {\"kind\": \"audio\", \"chunks\": 2, \"samples\": %d, "
+                     "\"sample_rate\": 48000, \"channels\": 2, \"bits\": 16, "
+                     "\"extensible\": false}]}%s\n",
+                     name.c_str(), 0x3FFFFFFEu, 0x7FFFFFFEu, fourcc, static_cast<int>(kFrames),
+                     static_cast<int>(kFrames), spec.width, spec.height, static_cast<int>(kSamples),
+                     index + 1 == templates ? "" : ",");
+    }
+    std::fprintf(manifest, "]}\n");
+    std::fclose(manifest);
+    renderClass->Release();
+}
+
+}  // namespace
