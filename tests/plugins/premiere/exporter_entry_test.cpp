@@ -387,14 +387,18 @@ TEST_F(ExporterParams, RenderPixelFormats) {
     changed("ADBEVideoCodec");
     EXPECT_EQ(value("RenderPixelFormat"), 0);
 
-    // Rec.601 limited leaves one 4:4:4:4 row: no "Auto" entry, and a value
-    // that no longer qualifies still becomes 0.
+    // Rec.601 limited leaves the Rec.601 4:4:4:4 row and the RGB layouts
+    // the codec converts with that matrix; a value that no longer
+    // qualifies becomes 0.
     set("ADBEVideoCodec", multiCharConstant("T8YA"));
     set("ColorSpace", 1);
     set("RenderPixelFormat", pixelFormatCode("VUYA"));
     changed("ColorSpace");
     EXPECT_EQ(host_.param("RenderPixelFormat").list,
-              (List{{pixelFormatCode("vuya"), u"VUYA 4:4:4:4 [8] Rec.601"}}));
+              (List{{0, u"Auto"},
+                    {pixelFormatCode("vuya"), u"VUYA 4:4:4:4 [8] Rec.601"},
+                    {pixelFormatCode("bgra"), u"BGRA [8]"},
+                    {pixelFormatCode("argb"), u"ARGB [8]"}}));
     EXPECT_EQ(value("RenderPixelFormat"), 0);
     EXPECT_EQ(host_.param("RenderPixelFormat").values.noChoice, 0);
 }

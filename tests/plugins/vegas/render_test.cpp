@@ -87,14 +87,14 @@ bool rgbFourcc(std::uint32_t fcc, std::uint32_t rgb, std::uint32_t rgba) {
 
 // Every template renders; the read side gives back every frame (bit-exact
 // for RGB and RGBA, as a direct decode for the YUV formats) and the audio
-// byte for byte. Sizes: just divisible by 4:2:0, full HD, and both field
-// orders.
+// byte for byte. Sizes: just divisible by 4:2:0 (by 4 in height when
+// interlaced), full HD, and both field orders.
 TEST_F(Render, EveryTemplateRendersAndReadsBack) {
     struct Size {
         std::int32_t width, height, fieldOrder;
         std::int64_t frames;
     };
-    std::vector<Size> sizes = {{62, 30, 0, 3}, {64, 48, 1, 2}, {66, 34, 2, 2}};
+    std::vector<Size> sizes = {{62, 30, 0, 3}, {64, 48, 1, 2}, {66, 36, 2, 2}};
     if (sizeof(void*) == 8) sizes.push_back({1920, 1080, 0, 2});
     const vegas::SfTemplateRecord rgb = templateRecord(1);
     const std::uint32_t rgbFcc = rgb.stream.biCompression;
