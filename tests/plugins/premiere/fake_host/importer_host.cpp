@@ -1,0 +1,84 @@
+#include "fake_host/importer_host.h"
+
+#include <gtest/gtest.h>
+
+namespace fake_host {
+
+using namespace premiere;
+
+std::int32_t ImporterDriver::call(std::int32_t selector, void* param1, void* param2) {
+    return entry_(selector, host_.standardParms(), param1, param2);
+}
+
+std::int32_t ImporterDriver::open(const std::u16string& path, std::int32_t streamIndex,
+                                  std::int32_t accessMode) {
+    FileOpenRecord record{};
+    record.path = path.c_str();
+    record.privateData = importer_;
+    record.accessMode = accessMode;
+    record.streamIndex = streamIndex;
+    const std::int32_t result = call(imOpenFile8, &fileRef_, &record);
+    importer_ = record.privateData;
+    return result;
+}
+
+std::int32_t ImporterDriver::getInfo(std::int32_t streamIndex, FileInfoRecord& info) {
+    info.privateData = importer_;
+    info.streamIdx = streamIndex;
+    return call(imGetInfo8, nullptr, &info);
+}
+
+std::vector<std::int32_t> ImporterDriver::iterateStreams() {
+    std::vector<std::int32_t> results;
+    for (std::int32_t index = 0;; ++index) {
+        FileInfoRecord info{};
+        results.push_back(getInfo(index, info));
+        if (results.back() != imIterateStreams) return results;
+    }
+}
+
+std::vector<PrPixelFormat> ImporterDriver::pixelFormats() {
+    std::vector<PrPixelFormat> formats;
+    for (std::intptr_t index = 0;; ++index) {
+        IndPixelFormatRecord record{};
+        record.privateData = importer_;
+        const std::int32_t result = call(imGetIndPixelFormat, index, &record);
+        if (result != imNoErr) {
+            EXPECT_EQ(result, imBadFormatIndex);
+            return formats;
+        }
+        formats.push_back(record.outPixelFormat);
+    }
+}
+
+std::int32_t ImporterDriver::getSourceVideo(std::int64_t frameTime,
+                                            std::vector<FrameFormat> formats,
+                                            PPixHandle* outFrame) {
+    SourceVideoRecord record{};
+    record.privateData = importer_;
+    record.inFrameTime = frameTime;
+    record.inFrameFormats = formats.empty() ? nullptr : formats.data();
+    record.inNumFrameFormats = static_cast<std::int32_t>(formats.size());
+    record.outFrame = outFrame;
+    return call(imGetSourceVideo, nullptr, &record);
+}
+
+std::int32_t ImporterDriver::quiet() {
+    return call(imQuietFile, &fileRef_, importer_);
+}
+
+std::int32_t ImporterDriver::close() {
+    const std::int32_t result = call(imCloseFile, &fileRef_, importer_);
+    importer_ = nullptr;
+    return result;
+}
+
+void ImporterDriver::disposeFrame(PPixHandle frame) {
+    const void* suite = nullptr;
+    BasicSuite* basic = host_.basicSuite();
+    ASSERT_EQ(basic->acquireSuite(PPixSuite::kName, PPixSuite::kVersion, &suite), kHostOk);
+    static_cast<const PPixSuite*>(suite)->dispose(frame);
+    basic->releaseSuite(PPixSuite::kName, PPixSuite::kVersion);
+}
+
+}  // namespace fake_host
