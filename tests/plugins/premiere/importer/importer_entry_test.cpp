@@ -26,8 +26,8 @@ TEST_F(ImporterTest, InitRecordAndFormatRecord) {
     IndFormatRecord format;
     std::memset(&format, 0xAB, sizeof format);
     ASSERT_EQ(driver_.call(imGetIndFormat, std::intptr_t{0}, &format), imNoErr);
-    EXPECT_EQ(format.fileType, 0x41564956);  // 'AVIV'
-    EXPECT_EQ(format.clearedFlag, 0);
+    EXPECT_EQ(+format.fileType, 0x41564956);  // 'AVIV'
+    EXPECT_EQ(+format.clearedFlag, 0);
     EXPECT_STREQ(format.formatName, "Tervolin AVI");
     EXPECT_STREQ(format.formatShortName, "Tervolin AVI");
     EXPECT_STREQ(format.extension, "avi");
@@ -121,8 +121,8 @@ TEST_F(ImporterTest, StreamIndexes) {
             info.hasAudio = 7;
             const std::size_t from = logSize();
             EXPECT_EQ(driver_.getInfo(index, info), imBadStreamIndex) << index;
-            EXPECT_EQ(info.hasVideo, 0);
-            EXPECT_EQ(info.hasAudio, 0);
+            EXPECT_EQ(+info.hasVideo, 0);
+            EXPECT_EQ(+info.hasAudio, 0);
             EXPECT_TRUE(
                 loggedSince(from, "Avi invalid audio stream index: " + std::to_string(index)));
         }
@@ -186,23 +186,23 @@ TEST_F(ImporterTest, FileInformation) {
         std::memset(&info, 0xAB, sizeof info);
         info.importerId = 42;
         ASSERT_EQ(driver_.getInfo(0, info), imNoErr);
-        EXPECT_EQ(info.hasVideo, 1);
-        EXPECT_EQ(info.hasAudio, 0);
-        EXPECT_EQ(info.width, 64);
-        EXPECT_EQ(info.height, 48);
-        EXPECT_EQ(info.depth, c.depth);
-        EXPECT_EQ(info.subType, subTypeOf(c.fourcc));
-        EXPECT_EQ(info.fieldType, 0);
-        EXPECT_EQ(info.alphaType, c.alphaType);
-        EXPECT_EQ(info.pixelAspectNum, 1);
-        EXPECT_EQ(info.pixelAspectDen, 1);
-        EXPECT_EQ(info.setFlag50, 1);
-        EXPECT_EQ(info.setValue54, 1);
-        EXPECT_EQ(info.timeScale, 30000);
-        EXPECT_EQ(info.sampleSize, 1001);
-        EXPECT_EQ(info.duration, 3 * 1001);
-        EXPECT_EQ(info.accessModes, 4);
-        EXPECT_EQ(info.hasDataRate, 1);
+        EXPECT_EQ(+info.hasVideo, 1);
+        EXPECT_EQ(+info.hasAudio, 0);
+        EXPECT_EQ(+info.width, 64);
+        EXPECT_EQ(+info.height, 48);
+        EXPECT_EQ(+info.depth, c.depth);
+        EXPECT_EQ(+info.subType, subTypeOf(c.fourcc));
+        EXPECT_EQ(+info.fieldType, 0);
+        EXPECT_EQ(+info.alphaType, c.alphaType);
+        EXPECT_EQ(+info.pixelAspectNum, 1);
+        EXPECT_EQ(+info.pixelAspectDen, 1);
+        EXPECT_EQ(+info.setFlag50, 1);
+        EXPECT_EQ(+info.setValue54, 1);
+        EXPECT_EQ(+info.timeScale, 30000);
+        EXPECT_EQ(+info.sampleSize, 1001);
+        EXPECT_EQ(+info.duration, 3 * 1001);
+        EXPECT_EQ(+info.accessModes, 4);
+        EXPECT_EQ(+info.hasDataRate, 1);
         EXPECT_EQ(info.reserved10[0], 0xAB);
         EXPECT_EQ(driver_.close(), imNoErr);
     }
@@ -219,7 +219,7 @@ TEST_F(ImporterTest, DataRateAnalysis) {
     AnalysisRecord sizeOnly{};
     sizeOnly.privateData = driver_.importer();
     ASSERT_EQ(driver_.call(imDataRateAnalysis, nullptr, &sizeOnly), imNoErr);
-    EXPECT_EQ(sizeOnly.bufferSize, 4 * 8);
+    EXPECT_EQ(+sizeOnly.bufferSize, 4 * 8);
 
     // A buffer for two of the four samples, with guards behind it.
     std::uint32_t words[6];
@@ -230,7 +230,7 @@ TEST_F(ImporterTest, DataRateAnalysis) {
     record.buffer = words;
     record.baseRate = 9;
     ASSERT_EQ(driver_.call(imDataRateAnalysis, nullptr, &record), imNoErr);
-    EXPECT_EQ(record.baseRate, 0);
+    EXPECT_EQ(+record.baseRate, 0);
     EXPECT_EQ(words[0], 0x80000001u);
     EXPECT_EQ(words[2], 0x80000001u);
     EXPECT_GT(words[1], 0u);

@@ -93,8 +93,8 @@ TEST_F(ImporterTest, HostileFiles) {
             const bool invalidRate = c.spec.rate == 0 || c.spec.scale == 0 ||
                                      c.spec.rate == 0xFFFFFFFFu || c.spec.scale == 0xFFFFFFFFu;
             if (invalidRate) {
-                EXPECT_EQ(info.timeScale, 30);
-                EXPECT_EQ(info.sampleSize, 1);
+                EXPECT_EQ(+info.timeScale, 30);
+                EXPECT_EQ(+info.sampleSize, 1);
                 EXPECT_TRUE(loggedSince(from, "Invalid FPS: " + std::to_string(c.spec.rate) + "/" +
                                                   std::to_string(c.spec.scale)));
             }
