@@ -36,6 +36,10 @@ public:
         return module_->entry<Function>(name);
     }
 
+    const PluginModule& module() const {
+        return *module_;
+    }
+
     // The lines of the module's newest log file, without their stamps; none
     // before the module's first line.
     std::vector<std::string> logLines() const {

@@ -268,6 +268,16 @@ TEST_F(ImporterTest, QuietAndReopen) {
 }  // namespace
 }  // namespace importer_test
 
+// The resource by which the host recognises an importer.
+TEST(ImporterModule, ImporterResource) {
+#ifdef _WIN32
+    const std::vector<unsigned char> expected = {0, 0, 'N', 'V', 'R', 'T'};
+    EXPECT_EQ(importer_test::importerModule().module().resource(u"IMPT", 1000), expected);
+#else
+    GTEST_SKIP() << "only the Windows module carries resources";
+#endif
+}
+
 // Before imInit (and after imShutdown) there is no Error Suite holder: a
 // failure is only logged.
 TEST(ImporterModule, FailureWithoutInitIsOnlyLogged) {
