@@ -13,6 +13,7 @@
 
 #include "host/importer_records.h"
 #include "host/standard_parms.h"
+#include "importer/audio_info.h"
 #include "importer/importer_names.h"
 #include "importer/tervolin_importer.h"
 #include "importer/video_info.h"
@@ -53,6 +54,11 @@ TervolinImporter& importerOf(void* privateData) {
 VideoInfo& videoOf(TervolinImporter& importer) {
     if (!importer.m_videoInfo) throw std::logic_error("m_videoInfo is NULL");
     return *importer.m_videoInfo;
+}
+
+AudioInfo& audioOf(TervolinImporter& importer) {
+    if (!importer.m_audioInfo) throw std::logic_error("m_audioInfo is NULL");
+    return *importer.m_audioInfo;
 }
 
 std::intptr_t intOf(void* param) {
@@ -127,7 +133,8 @@ std::int32_t getInfo(FileInfoRecord* info) {
     info->hasDataRate = 1;
     info->hasVideo = importer.m_videoInfo ? 1 : 0;
     if (importer.m_videoInfo) importer.m_videoInfo->describeTo(*info);
-    info->hasAudio = 0;
+    info->hasAudio = importer.m_audioInfo ? 1 : 0;
+    if (importer.m_audioInfo) importer.m_audioInfo->fillAudioInfo(*info);
     return result;
 }
 
@@ -156,6 +163,34 @@ std::int32_t dataRateAnalysis(AnalysisRecord* record) {
         std::memcpy(out + i * sizeof sample, &sample, sizeof sample);
     }
     record->baseRate = 0;
+    return imNoErr;
+}
+
+std::int32_t analysis(AnalysisRecord* record) {
+    TervolinImporter& importer = importerOf(record->privateData);
+    importer.logFile();
+    PremiereLog::print("buffersize: %d", record->bufferSize);
+    const std::string text = importer.analysisText();
+    // Cut to the host's buffer, always terminated; nothing into none.
+    if (record->buffer != nullptr && record->bufferSize > 0) {
+        std::snprintf(static_cast<char*>(record->buffer), std::size_t(record->bufferSize), "%s",
+                      text.c_str());
+    }
+    return imNoErr;
+}
+
+std::int32_t importAudio(ImportAudioRecord* record) {
+    TervolinImporter& importer = importerOf(record->privateData);
+    importer.logFile();
+    return audioOf(importer).importAudio(*record);
+}
+
+std::int32_t channelLayout(ChannelLayoutRecord* record) {
+    TervolinImporter& importer = importerOf(record->privateData);
+    importer.logFile();
+    AudioInfo& audio = audioOf(importer);
+    if (!audio.valid()) return imUnsupported;
+    audio.writeChannelLayout(*record);
     return imNoErr;
 }
 
@@ -194,6 +229,12 @@ std::int32_t handleSelector(std::int32_t selector, StandardParms* parms, void* p
             return quietOrClose(static_cast<FileReference*>(param1), param2, false);
         case imCloseFile:
             return quietOrClose(static_cast<FileReference*>(param1), param2, true);
+        case imAnalysis:
+            return analysis(static_cast<AnalysisRecord*>(param2));
+        case imImportAudio7:
+            return importAudio(static_cast<ImportAudioRecord*>(param2));
+        case imGetAudioChannelLayout:
+            return channelLayout(static_cast<ChannelLayoutRecord*>(param2));
         case imDataRateAnalysis:
             return dataRateAnalysis(static_cast<AnalysisRecord*>(param2));
         case imGetIndFormat:

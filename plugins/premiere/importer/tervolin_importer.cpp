@@ -1,8 +1,12 @@
 #include "importer/tervolin_importer.h"
 
+#include <cstdio>
 #include <exception>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 
+#include "importer/audio_info.h"
 #include "importer/video_info.h"
 #include "support/premiere_log.h"
 #include "support/texts.h"
@@ -20,6 +24,12 @@ void acquireQuietly(SuiteHolder& holder) {
 }
 
 }  // namespace
+
+std::string mebibyteText(std::uint64_t bytes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f MiB", double(bytes) / 1024 / 1024);
+    return text;
+}
 
 ImporterSuites::ImporterSuites(const BasicSuite* basicSuite)
     : ppixCreator(basicSuite),
@@ -77,6 +87,7 @@ bool TervolinImporter::openFile(std::u16string path, std::int32_t streamIndex,
 
 std::int32_t TervolinImporter::parseStreams(std::int32_t streamIndex) {
     m_videoInfo.reset();
+    m_audioInfo.reset();
     m_audioStreamCount = 0;
     m_file.seekChecked(0);
     if (!m_aviReader.parse(m_file, false)) {
@@ -102,8 +113,31 @@ std::int32_t TervolinImporter::parseStreams(std::int32_t streamIndex) {
         if (result != imNoErr) return result;
         m_videoInfo = std::move(video);
     }
-    if (m_audioStreamCount == 0) PremiereLog::print("Avi has no audio stream");
+    auto audio = std::make_unique<AudioInfo>(*this);
+    if (m_audioStreamCount == 0) {
+        PremiereLog::print("Avi has no audio stream");
+    } else {
+        audio->init(*m_aviReader.streams()[audioStreams[std::size_t(streamIndex)]]);
+    }
+    // Beside the video, a lone audio stream that cannot be played is left
+    // out; among several it keeps its place as silence.
+    if (audio->valid() || streamIndex != 0 || m_audioStreamCount > 1) {
+        m_audioInfo = std::move(audio);
+    }
     return m_audioStreamCount > std::uint32_t(streamIndex) + 1 ? imIterateStreams : imNoErr;
+}
+
+std::string TervolinImporter::analysisText() {
+    if (!m_videoInfo) throw std::logic_error("m_videoInfo is NULL");
+    std::ostringstream text;
+    text << "\nVideo stream:\n" << m_videoInfo->describe() << "\n";
+    for (std::size_t index : m_aviReader.findStreams(avi::kAudio)) {
+        const AviStream& stream = *m_aviReader.streams()[index];
+        AudioInfo audio(*this);
+        audio.init(stream);
+        text << "Audio stream " << stream.number << ":\n" << audio.describe() << "\n";
+    }
+    return text.str();
 }
 
 std::int32_t TervolinImporter::openFile8(const StandardParms* parms, FileReference* fileRef,

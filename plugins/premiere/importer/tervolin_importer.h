@@ -17,6 +17,10 @@
 namespace premiere {
 
 class VideoInfo;
+class AudioInfo;
+
+// A byte count as the analysis text gives it: "%.2f MiB".
+std::string mebibyteText(std::uint64_t bytes);
 
 // The object's host suites, acquired together at creation (a suite the host
 // does not give leaves its holder empty; using it then throws) and released
@@ -52,7 +56,9 @@ public:
     // n in file order. Results: 2 for a file that is no usable AVI or has no
     // video stream for index 0, a failure of the video state; 19 for an
     // index naming no stream (nothing described); else 18 when a stream with
-    // the next index follows, 0 for the last one.
+    // the next index follows, 0 for the last one. An audio stream that fails
+    // its checks stays as a silent substitute, except as the only audio
+    // stream beside the video.
     std::int32_t parseStreams(std::int32_t streamIndex);
 
     // The imOpenFile8 handler: 0, or 2 when the file cannot be opened.
@@ -61,6 +67,9 @@ public:
 
     // Closes the file; the parsed state stays (imQuietFile).
     void closeFile() { m_file.close(); }
+    // The imAnalysis text: the video stream, then every audio stream.
+    std::string analysisText();
+
     // "m_filePathUtf8" and "m_streamIndex" lines.
     void logFile() const;
 
@@ -70,6 +79,7 @@ public:
     fileio::WinFile m_file;
     AviReader m_aviReader;
     std::unique_ptr<VideoInfo> m_videoInfo;
+    std::unique_ptr<AudioInfo> m_audioInfo;
     std::uint32_t m_audioStreamCount = 0;
     std::u16string m_filePath;
     std::string m_filePathUtf8;

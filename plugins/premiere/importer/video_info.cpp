@@ -1,9 +1,11 @@
 #include "importer/video_info.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 
 #include "codec/call_texts.h"
@@ -11,6 +13,7 @@
 #include "riff/fourcc.h"
 #include "support/name_tables.h"
 #include "support/premiere_log.h"
+#include "support/texts.h"
 
 namespace premiere {
 namespace {
@@ -373,6 +376,22 @@ std::int32_t VideoInfo::getSourceVideo(TervolinImporter& importer, SourceVideoRe
         *record.outFrame = request.takeFrame();
     }
     return result;
+}
+
+std::string VideoInfo::describe() const {
+    std::uint64_t bytes = 0;
+    for (const AviChunkEntry& chunk : chunks())
+        bytes += chunk.size;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3f", double(fpsNumerator_) / fpsDenominator_);
+    std::ostringstream text;
+    text << "Size: " << mebibyteText(bytes) << "\n"
+         << "Codec: '" << fourccToString(stream_->strh.fccHandler) << "', "
+         << toUtf8(subTypeInfo_.subTypeName) << "\n"
+         << "Frame size: " << width_ << " x " << height_ << "\n"
+         << "Frame count: " << numFrames_ << "\n"
+         << "Frame rate: " << rate << "\n";
+    return text.str();
 }
 
 void VideoInfo::describeTo(FileInfoRecord& info) const {

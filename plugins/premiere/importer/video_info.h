@@ -68,6 +68,8 @@ public:
     // The imGetSourceVideo handler.
     static std::int32_t getSourceVideo(TervolinImporter& importer, SourceVideoRecord& record);
 
+    // The analysis text's lines for the stream.
+    std::string describe() const;
     // Fills the video fields of the host's file information.
     void describeTo(FileInfoRecord& info) const;
     // imGetIndPixelFormat.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace fake_host {
 
 using namespace premiere;
@@ -61,6 +64,30 @@ std::int32_t ImporterDriver::getSourceVideo(std::int64_t frameTime,
     record.inNumFrameFormats = static_cast<std::int32_t>(formats.size());
     record.outFrame = outFrame;
     return call(imGetSourceVideo, nullptr, &record);
+}
+
+std::int32_t ImporterDriver::importAudio(std::int64_t position, std::uint32_t frames,
+                                         std::vector<std::vector<float>>& channels, float fill) {
+    std::vector<float*> arrays;
+    for (std::vector<float>& channel : channels) {
+        channel.assign(frames, fill);
+        arrays.push_back(channel.data());
+    }
+    ImportAudioRecord record{};
+    record.position = position;
+    record.size = frames;
+    record.buffer = arrays.data();
+    record.privateData = importer_;
+    return call(imImportAudio7, nullptr, &record);
+}
+
+std::int32_t ImporterDriver::channelLayout(std::vector<std::int32_t>& labels) {
+    ChannelLayoutRecord record{};
+    record.privateData = importer_;
+    std::fill(std::begin(record.channelLabels), std::end(record.channelLabels), -1);
+    const std::int32_t result = call(imGetAudioChannelLayout, nullptr, &record);
+    labels.assign(std::begin(record.channelLabels), std::end(record.channelLabels));
+    return result;
 }
 
 std::int32_t ImporterDriver::quiet() {

@@ -38,6 +38,12 @@ public:
     std::vector<premiere::PrPixelFormat> pixelFormats();
     std::int32_t getSourceVideo(std::int64_t frameTime, std::vector<premiere::FrameFormat> formats,
                                 premiere::PPixHandle* outFrame);
+    // imImportAudio7 into `channels` float arrays of `frames` samples, set
+    // to `fill` first.
+    std::int32_t importAudio(std::int64_t position, std::uint32_t frames,
+                             std::vector<std::vector<float>>& channels, float fill = 0.5f);
+    // imGetAudioChannelLayout; labels the importer leaves stay -1.
+    std::int32_t channelLayout(std::vector<std::int32_t>& labels);
     std::int32_t quiet();
     std::int32_t close();
 

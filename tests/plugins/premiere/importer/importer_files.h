@@ -33,9 +33,18 @@ struct VideoFile {
     // Frames stored as empty chunks (repeats of an earlier frame).
     std::set<std::uint32_t> emptyFrames;
     bool video = true;
-    // Audio streams of 16-bit stereo at 48 kHz, one chunk per frame each.
+    // Audio streams, each of one chunk of `audioChunkFrames` sample frames
+    // per video frame.
     std::uint32_t audioStreams = 0;
+    std::uint16_t audioTag = 1;  // 1 PCM, 3 IEEE float
+    std::uint16_t audioChannels = 2;
     std::uint16_t audioBits = 16;
+    std::uint32_t audioRate = 48000;
+    std::uint32_t audioMask = 3;
+    std::uint32_t audioChunkFrames = 1920;
+    // When set, replaces wBitsPerSample in every audio format after writing
+    // (sizes our writer would not store, such as 12).
+    std::uint16_t audioStoredBits = 0;
     // Replaces the codec's stream header in the video format when not empty;
     // without it the video format ends after its BITMAPINFOHEADER.
     Bytes streamHeader;
@@ -49,6 +58,9 @@ struct Written {
     Bytes streamHeader;
     std::vector<Bytes> pixels;
     std::vector<Bytes> compressed;
+    // Every audio stream's bytes, all its chunks in order (the streams hold
+    // the same bytes).
+    Bytes audio;
 };
 
 // A four-character code as the file stores it (first letter lowest) and as
@@ -75,6 +87,8 @@ inline Bytes framePixels(std::uint32_t frame, std::size_t bytes) {
     }
     return pixels;
 }
+
+void patchAudioBits(const std::string& path, std::uint16_t bits);
 
 inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
     Written written;
@@ -107,13 +121,16 @@ inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
     std::vector<std::size_t> audio;
     for (std::uint32_t i = 0; i < spec.audioStreams; ++i) {
         audio.push_back(writer.addStream(avi::kAudio));
-        writer.stream(audio.back()).setAudioFormat(1, 2, 48000, spec.audioBits, 3);
+        writer.stream(audio.back())
+            .setAudioFormat(spec.audioTag, spec.audioChannels, spec.audioRate, spec.audioBits,
+                            spec.audioMask);
     }
     writer.writeHeader();
 
     TervolinPlanes planes{};
     std::vector<std::uint8_t> compressedFrame(static_cast<std::size_t>(maxFrameSize));
-    const Bytes audioChunk(1920 * 2 * spec.audioBits / 8, 0x11);
+    const std::size_t audioChunkBytes =
+        std::size_t(spec.audioChunkFrames) * spec.audioChannels * ((spec.audioBits + 7) / 8);
     for (std::uint32_t frame = 0; frame < spec.frames; ++frame) {
         // Every 8-bit format fits in 4 bytes a pixel; the planes say how
         // many it takes.
@@ -132,11 +149,18 @@ inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
             writer.writeChunk(videoStream, compressedFrame.data(), empty ? 0 : std::uint64_t(size),
                               1, !empty);
         }
-        for (std::size_t stream : audio)
-            writer.writeChunk(stream, audioChunk.data(), audioChunk.size(), 1920, false);
+        if (!audio.empty()) {
+            const Bytes chunk = framePixels(1000 + frame, audioChunkBytes);
+            written.audio.insert(written.audio.end(), chunk.begin(), chunk.end());
+            for (std::size_t stream : audio) {
+                writer.writeChunk(stream, chunk.data(), chunk.size(), spec.audioChunkFrames, false);
+            }
+        }
     }
     codec.compressEnd();
     writer.finalize();
+    file.close();
+    if (spec.audioStoredBits != 0) patchAudioBits(path, spec.audioStoredBits);
     return written;
 }
 
@@ -162,6 +186,17 @@ inline std::size_t find(const Bytes& bytes, const char (&code)[5], std::size_t f
 inline void put32(Bytes& bytes, std::size_t position, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes.at(position + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// wBitsPerSample of every 'strf' after the video stream's.
+inline void patchAudioBits(const std::string& path, std::uint16_t bits) {
+    Bytes bytes = readBytes(path);
+    std::size_t at = find(bytes, "strf");
+    while ((at = find(bytes, "strf", at + 4)) != std::string::npos) {
+        bytes.at(at + 8 + 14) = static_cast<std::uint8_t>(bits);
+        bytes.at(at + 8 + 15) = static_cast<std::uint8_t>(bits >> 8);
+    }
+    writeBytes(path, bytes);
 }
 
 }  // namespace importer_test
