@@ -220,6 +220,44 @@ static_assert(offsetof(SourceVideoRecord, inFrameFormats) == 20, "formats at 20"
 static_assert(offsetof(SourceVideoRecord, inNumFrameFormats) == 28, "format count at 28");
 static_assert(offsetof(SourceVideoRecord, outFrame) == 36, "frame at 36");
 
+// imCreateAsyncImporter, param1.
+using AsyncEntry = std::int32_t (*)(std::int32_t selector, void* param);
+struct AsyncCreationRecord {
+    void* privateData;
+    std::uint8_t reserved8[8];
+    AsyncEntry entry;
+    void* asyncImporter;
+};
+static_assert(offsetof(AsyncCreationRecord, entry) == 16, "entry at 16");
+static_assert(offsetof(AsyncCreationRecord, asyncImporter) == 24, "importer at 24");
+
+// Asynchronous-importer selectors and results.
+enum AsyncSelector : std::int32_t {
+    aiInitiateAsyncRead = 0,
+    aiCancelAsyncRead = 1,
+    aiFlush = 2,
+    aiGetFrame = 3,
+    aiClose = 4,
+    aiContinueToWaitForAsyncIO = 5,
+    aiSelectEfficientRenderTime = 6,
+};
+enum AsyncResult : std::int32_t {
+    aiNoError = 0,
+    aiUnsupported = 1,
+    aiUnknownError = 2,
+};
+
+// aiInitiateAsyncRead's record: a source-video record after the importer.
+struct AsyncReadRecord {
+    void* asyncImporter;
+    std::uint8_t reserved8[4];
+    SourceVideoRecord sourceVideo;
+};
+static_assert(offsetof(AsyncReadRecord, sourceVideo) == 12, "source video at 12");
+static_assert(offsetof(AsyncReadRecord, sourceVideo.inFrameTime) == 24, "time at 24");
+static_assert(offsetof(AsyncReadRecord, sourceVideo.inFrameFormats) == 32, "formats at 32");
+static_assert(offsetof(AsyncReadRecord, sourceVideo.inNumFrameFormats) == 40, "count at 40");
+
 // imGetAudioChannelLayout, param2.
 constexpr std::size_t kMaxChannelLabels = 32;
 struct ChannelLayoutRecord {

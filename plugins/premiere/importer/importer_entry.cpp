@@ -13,6 +13,7 @@
 
 #include "host/importer_records.h"
 #include "host/standard_parms.h"
+#include "importer/async_importer.h"
 #include "importer/audio_info.h"
 #include "importer/importer_names.h"
 #include "importer/tervolin_importer.h"
@@ -194,6 +195,18 @@ std::int32_t channelLayout(ChannelLayoutRecord* record) {
     return imNoErr;
 }
 
+std::int32_t createAsyncImporter(StandardParms* parms, AsyncCreationRecord* record) {
+    TervolinImporter& importer = importerOf(record->privateData);
+    auto async = std::make_unique<TervolinAsyncImporter>(parms);
+    const std::int32_t result =
+        async->open(importer.m_filePath, importer.m_streamIndex, importer.m_accessMode);
+    if (result == imNoErr) {
+        record->entry = xAsyncImportEntry;
+        record->asyncImporter = async.release();
+    }
+    return result;
+}
+
 std::int32_t getSubTypeNames(StandardParms* parms, std::intptr_t fileType, void* param2) {
     PremiereLog::print("filetype: %s", multiCharText(static_cast<std::int32_t>(fileType)).c_str());
     const std::vector<SubTypeInfo>& rows = subTypeInfos();
@@ -253,6 +266,8 @@ std::int32_t handleSelector(std::int32_t selector, StandardParms* parms, void* p
             auto* record = static_cast<SourceVideoRecord*>(param2);
             return VideoInfo::getSourceVideo(importerOf(record->privateData), *record);
         }
+        case imCreateAsyncImporter:
+            return createAsyncImporter(parms, static_cast<AsyncCreationRecord*>(param1));
         case imGetSubTypeNames:
             return getSubTypeNames(parms, intOf(param1), param2);
         default:

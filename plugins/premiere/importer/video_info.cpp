@@ -216,15 +216,25 @@ std::vector<FormatInfo> VideoInfo::buildDecodeFormats() const {
     return preferred.empty() ? accepted : preferred;
 }
 
-std::int32_t VideoInfo::checkFrameRequest(FrameRequest& request) const {
+std::int64_t VideoInfo::frameIndexFromTime(std::int64_t time) const {
     const std::int64_t tpf = ticksPerFrame(ticksPerSecond_, fpsNumerator_, fpsDenominator_);
+    return tpf > 0 && time >= 0 ? time / tpf : -1;
+}
+
+std::vector<FrameFormat> VideoInfo::copyFormats(const SourceVideoRecord& record) {
+    if (record.inNumFrameFormats <= 0 || record.inFrameFormats == nullptr) return {};
+    return std::vector<FrameFormat>(record.inFrameFormats,
+                                    record.inFrameFormats + record.inNumFrameFormats);
+}
+
+std::int32_t VideoInfo::checkFrameRequest(FrameRequest& request) const {
     // A time before 0, past the last frame, or without a positive frame
     // length names no frame; the index is checked before it is narrowed.
-    const std::int64_t index = tpf > 0 ? request.frameTime / tpf : -1;
+    const std::int64_t index = frameIndexFromTime(request.frameTime);
     PremiereLog::print("inFrameTime: %lld", static_cast<long long>(request.frameTime));
     PremiereLog::print("frameIndex:  %lld (total: %llu)", static_cast<long long>(index),
                        static_cast<unsigned long long>(numFrames_));
-    if (request.frameTime < 0 || index < 0 || std::uint64_t(index) >= numFrames_) {
+    if (index < 0 || std::uint64_t(index) >= numFrames_) {
         PremiereLog::print("frameIndex out of bounds");
         return imFrameNotFound;
     }
@@ -363,10 +373,7 @@ std::int32_t VideoInfo::getSourceVideo(TervolinImporter& importer, SourceVideoRe
     VideoInfo& video = *importer.m_videoInfo;
     FrameRequest request(importer.getSuites().ppix.get());
     request.frameTime = record.inFrameTime;
-    if (record.inNumFrameFormats > 0 && record.inFrameFormats != nullptr) {
-        request.frameFormats.assign(record.inFrameFormats,
-                                    record.inFrameFormats + record.inNumFrameFormats);
-    }
+    request.frameFormats = copyFormats(record);
     std::int32_t result = video.checkFrameRequest(request);
     if (result == imNoErr) result = video.readFrame(request);
     if (result == imNoErr) result = video.decodeFrame(request);

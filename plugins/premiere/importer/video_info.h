@@ -70,6 +70,8 @@ public:
 
     // The analysis text's lines for the stream.
     std::string describe() const;
+    // A request's frame formats, copied from the host's record.
+    static std::vector<FrameFormat> copyFormats(const SourceVideoRecord& record);
     // Fills the video fields of the host's file information.
     void describeTo(FileInfoRecord& info) const;
     // imGetIndPixelFormat.
@@ -79,6 +81,11 @@ public:
     std::uint64_t numFrames() const { return numFrames_; }
     std::int32_t fpsNumerator() const { return fpsNumerator_; }
     std::int32_t fpsDenominator() const { return fpsDenominator_; }
+
+    // The frame index of a host time; negative when the time names none.
+    std::int64_t frameIndexFromTime(std::int64_t time) const;
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
 
     // Host ticks of one frame at num / den frames per second, exact, without
     // overflow: saturated to INT64_MAX when it does not fit.

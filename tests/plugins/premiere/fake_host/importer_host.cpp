@@ -54,18 +54,6 @@ std::vector<PrPixelFormat> ImporterDriver::pixelFormats() {
     }
 }
 
-std::int32_t ImporterDriver::getSourceVideo(std::int64_t frameTime,
-                                            std::vector<FrameFormat> formats,
-                                            PPixHandle* outFrame) {
-    SourceVideoRecord record{};
-    record.privateData = importer_;
-    record.inFrameTime = frameTime;
-    record.inFrameFormats = formats.empty() ? nullptr : formats.data();
-    record.inNumFrameFormats = static_cast<std::int32_t>(formats.size());
-    record.outFrame = outFrame;
-    return call(imGetSourceVideo, nullptr, &record);
-}
-
 std::int32_t ImporterDriver::importAudio(std::int64_t position, std::uint32_t frames,
                                          std::vector<std::vector<float>>& channels, float fill) {
     std::vector<float*> arrays;
@@ -98,6 +86,44 @@ std::int32_t ImporterDriver::close() {
     const std::int32_t result = call(imCloseFile, &fileRef_, importer_);
     importer_ = nullptr;
     return result;
+}
+
+std::int32_t ImporterDriver::createAsync(AsyncCreationRecord& record) {
+    record.privateData = importer_;
+    return call(imCreateAsyncImporter, &record, nullptr);
+}
+
+namespace {
+SourceVideoRecord sourceVideo(void* importer, std::int64_t frameTime,
+                              const std::vector<FrameFormat>& formats, PPixHandle* outFrame) {
+    SourceVideoRecord record{};
+    record.privateData = importer;
+    record.inFrameTime = frameTime;
+    record.inFrameFormats = formats.empty() ? nullptr : formats.data();
+    record.inNumFrameFormats = static_cast<std::int32_t>(formats.size());
+    record.outFrame = outFrame;
+    return record;
+}
+}  // namespace
+
+std::int32_t AsyncDriver::initiate(std::int64_t frameTime, std::vector<FrameFormat> formats) {
+    AsyncReadRecord record{};
+    record.asyncImporter = importer_;
+    record.sourceVideo = sourceVideo(nullptr, frameTime, formats, nullptr);
+    return call(aiInitiateAsyncRead, &record);
+}
+
+std::int32_t AsyncDriver::getFrame(std::int64_t frameTime, std::vector<FrameFormat> formats,
+                                   PPixHandle* outFrame) {
+    SourceVideoRecord record = sourceVideo(importer_, frameTime, formats, outFrame);
+    return call(aiGetFrame, &record);
+}
+
+std::int32_t ImporterDriver::getSourceVideo(std::int64_t frameTime,
+                                            std::vector<FrameFormat> formats,
+                                            PPixHandle* outFrame) {
+    SourceVideoRecord record = sourceVideo(importer_, frameTime, formats, outFrame);
+    return call(imGetSourceVideo, nullptr, &record);
 }
 
 void ImporterDriver::disposeFrame(PPixHandle frame) {

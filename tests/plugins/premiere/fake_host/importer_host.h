@@ -47,6 +47,9 @@ public:
     std::int32_t quiet();
     std::int32_t close();
 
+    // imCreateAsyncImporter for the open file.
+    std::int32_t createAsync(premiere::AsyncCreationRecord& record);
+
     void disposeFrame(premiere::PPixHandle frame);
 
     void* importer() const { return importer_; }
@@ -57,6 +60,24 @@ private:
     ImportEntry entry_;
     void* importer_ = nullptr;
     premiere::FileReference fileRef_ = premiere::kNoFileReference;
+};
+
+// The host's side of an asynchronous importer: its entry and object as
+// imCreateAsyncImporter gave them. Every call may come from any thread.
+class AsyncDriver {
+public:
+    AsyncDriver(premiere::AsyncEntry entry, void* importer) : entry_(entry), importer_(importer) {}
+
+    std::int32_t call(std::int32_t selector, void* param) { return entry_(selector, param); }
+    std::int32_t initiate(std::int64_t frameTime, std::vector<premiere::FrameFormat> formats);
+    std::int32_t getFrame(std::int64_t frameTime, std::vector<premiere::FrameFormat> formats,
+                          premiere::PPixHandle* outFrame);
+    std::int32_t flush() { return call(premiere::aiFlush, importer_); }
+    std::int32_t close() { return call(premiere::aiClose, importer_); }
+
+private:
+    premiere::AsyncEntry entry_;
+    void* importer_;
 };
 
 }  // namespace fake_host

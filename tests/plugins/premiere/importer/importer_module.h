@@ -43,6 +43,26 @@ inline std::size_t logSize() {
     return importerModule().logLines().size();
 }
 
+// What the library itself decodes from the written frame for the pixel
+// format, laid out as the host's frame: rows of `rowBytes`, bottom-up where
+// the host says so.
+inline Bytes expectedFrame(const Written& written, const VideoFile& spec, std::uint32_t frame,
+                           premiere::PrPixelFormat pixelFormat, std::int32_t rowBytes) {
+    TervolinCodec codec;
+    TervolinFrameTypeEx type =
+        premiere::frameTypeOf(*premiere::GetFormatInfo_by_pixelFormat(pixelFormat), 0, 0, 0);
+    codec.decompressBegin(written.streamHeader.data(),
+                          static_cast<std::int32_t>(written.streamHeader.size()),
+                          reinterpret_cast<TervolinFrameType*>(&type), nullptr);
+    Bytes result(static_cast<std::size_t>(rowBytes) * spec.height, 0);
+    TervolinPlanes target{};
+    target.plane[0] = {result.data(), rowBytes, static_cast<std::int32_t>(result.size())};
+    const Bytes& compressed = written.compressed.at(frame);
+    codec.decompress(compressed.data(), static_cast<std::int32_t>(compressed.size()), &target);
+    codec.decompressEnd();
+    return result;
+}
+
 // imInit and imShutdown around each test, as the host brackets its use; the
 // test's own copy of the format tables is built against the same host, so
 // that tests can decode as the importer should.

@@ -42,25 +42,6 @@ protected:
     std::u16string path_;
 };
 
-// What the library itself decodes from the written frame for the pixel
-// format, laid out as the host's frame: rows of `rowBytes`, bottom-up where
-// the host says so.
-Bytes expectedFrame(const Written& written, const VideoFile& spec, std::uint32_t frame,
-                    PrPixelFormat pixelFormat, std::int32_t rowBytes) {
-    TervolinCodec codec;
-    TervolinFrameTypeEx type = frameTypeOf(*GetFormatInfo_by_pixelFormat(pixelFormat), 0, 0, 0);
-    codec.decompressBegin(written.streamHeader.data(),
-                          static_cast<std::int32_t>(written.streamHeader.size()),
-                          reinterpret_cast<TervolinFrameType*>(&type), nullptr);
-    Bytes result(static_cast<std::size_t>(rowBytes) * spec.height, 0);
-    TervolinPlanes target{};
-    target.plane[0] = {result.data(), rowBytes, static_cast<std::int32_t>(result.size())};
-    const Bytes& compressed = written.compressed.at(frame);
-    codec.decompress(compressed.data(), static_cast<std::int32_t>(compressed.size()), &target);
-    codec.decompressEnd();
-    return result;
-}
-
 struct SubTypeCase {
     const char* fourcc;
     std::int32_t input;
