@@ -4,6 +4,7 @@
 // elsewhere).
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,5 +14,9 @@ void* loadModule(const std::u16string& path);
 void* moduleExport(void* module, const char* name);
 void freeModule(void* module);
 std::string loadError();
+// The bytes of a module's resource of a named type and numeric id (the
+// Windows resource section); empty when there is none, and always empty
+// where modules carry no resources.
+std::vector<unsigned char> moduleResource(void* module, const char16_t* type, int id);
 
 }  // namespace platform

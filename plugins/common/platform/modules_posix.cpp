@@ -22,4 +22,8 @@ std::string loadError() {
     return text != nullptr ? text : "unknown error";
 }
 
+std::vector<unsigned char> moduleResource(void*, const char16_t*, int) {
+    return {};
+}
+
 }  // namespace platform

@@ -20,4 +20,15 @@ std::string loadError() {
     return "LoadLibraryW failed with error " + std::to_string(::GetLastError());
 }
 
+std::vector<unsigned char> moduleResource(void* module, const char16_t* type, int id) {
+    const auto handle = static_cast<HMODULE>(module);
+    HRSRC found =
+        ::FindResourceW(handle, MAKEINTRESOURCEW(id), reinterpret_cast<const wchar_t*>(type));
+    if (found == nullptr) return {};
+    HGLOBAL loaded = ::LoadResource(handle, found);
+    const auto* bytes = static_cast<const unsigned char*>(::LockResource(loaded));
+    if (bytes == nullptr) return {};
+    return std::vector<unsigned char>(bytes, bytes + ::SizeofResource(handle, found));
+}
+
 }  // namespace platform

@@ -24,4 +24,8 @@ void* PluginModule::address(const char* name) const {
     return found;
 }
 
+std::vector<unsigned char> PluginModule::resource(const char16_t* type, int id) const {
+    return platform::moduleResource(module_, type, id);
+}
+
 }  // namespace fake_host

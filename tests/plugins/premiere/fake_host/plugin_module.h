@@ -4,6 +4,7 @@
 // the test programs that use it.
 
 #include <string>
+#include <vector>
 
 namespace fake_host {
 
@@ -21,6 +22,9 @@ public:
     Function entry(const char* name) const {
         return reinterpret_cast<Function>(address(name));
     }
+
+    // The bytes of resource `id` of `type` (empty where modules carry none).
+    std::vector<unsigned char> resource(const char16_t* type, int id) const;
 
 private:
     void* address(const char* name) const;

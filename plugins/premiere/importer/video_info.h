@@ -1,0 +1,128 @@
+#pragma once
+// The importer's state for the video stream of an open file: the codec
+// handle that decodes it, the host pixel formats it decodes into, a frame
+// rate fit for the host and the running decompression. A frame request is
+// served in three steps: check it (time to frame index), read the frame's
+// chunk, decode it into a new host frame.
+
+#include <tervolin.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "avi/avi_stream.h"
+#include "codec/tervolin_codec.h"
+#include "host/importer_records.h"
+#include "support/format_tables.h"
+
+namespace premiere {
+
+class TervolinImporter;
+
+// One frame the host wants.
+struct FrameRequest {
+    explicit FrameRequest(const PPixSuite* ppixSuite) : ppixSuite(ppixSuite) {}
+    // Disposes of a frame the request still owns.
+    ~FrameRequest();
+    FrameRequest(const FrameRequest&) = delete;
+    FrameRequest& operator=(const FrameRequest&) = delete;
+
+    // The host owns the frame from now on.
+    PPixHandle takeFrame();
+
+    std::int64_t frameTime = 0;
+    // Only the first is used; a width or height of 0 stands for the stream's.
+    std::vector<FrameFormat> frameFormats;
+    std::uint32_t frameIndex = 0;
+    std::uint32_t dataSize = 0;
+    // Grown, never shrunk.
+    std::vector<std::uint8_t> data;
+    PPixHandle frame = nullptr;
+    const PPixSuite* ppixSuite;
+};
+
+class VideoInfo {
+public:
+    // Opens the codec handle and reads the host's ticks per second; throws
+    // when either fails.
+    explicit VideoInfo(TervolinImporter& importer);
+    ~VideoInfo();
+    VideoInfo(const VideoInfo&) = delete;
+    VideoInfo& operator=(const VideoInfo&) = delete;
+
+    // 0; 2 for a missing or refused stream header or no decode format; 5 for
+    // a compressed type without a sub type.
+    std::int32_t init(const AviStream& stream);
+
+    // 0; 5 for no frame format, a size other than the stream's; 28 for a
+    // time outside the stream. Reads only members fixed at init.
+    std::int32_t checkFrameRequest(FrameRequest& request) const;
+    // 0; 28 when the stream holds only empty chunks; 33 when the chunk
+    // cannot be read (nothing is allocated for a chunk outside the file).
+    std::int32_t readFrame(FrameRequest& request);
+    // 0; 5 when the host cannot make the frame; 8 when the codec refuses the
+    // format or the data.
+    std::int32_t decodeFrame(FrameRequest& request);
+
+    // The imGetSourceVideo handler.
+    static std::int32_t getSourceVideo(TervolinImporter& importer, SourceVideoRecord& record);
+
+    // The analysis text's lines for the stream.
+    std::string describe() const;
+    // A request's frame formats, copied from the host's record.
+    static std::vector<FrameFormat> copyFormats(const SourceVideoRecord& record);
+    // Fills the video fields of the host's file information.
+    void describeTo(FileInfoRecord& info) const;
+    // imGetIndPixelFormat.
+    const std::vector<FormatInfo>& decodeFormats() const { return decodeFormats_; }
+    // imDataRateAnalysis: the stream's chunk list.
+    const std::vector<AviChunkEntry>& chunks() const;
+    std::uint64_t numFrames() const { return numFrames_; }
+    std::int32_t fpsNumerator() const { return fpsNumerator_; }
+    std::int32_t fpsDenominator() const { return fpsDenominator_; }
+
+    // The frame index of a host time; negative when the time names none.
+    std::int64_t frameIndexFromTime(std::int64_t time) const;
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+
+    // Host ticks of one frame at num / den frames per second, exact, without
+    // overflow: saturated to INT64_MAX when it does not fit.
+    static std::int64_t ticksPerFrame(std::int64_t ticksPerSecond, std::int32_t num,
+                                      std::int32_t den);
+    // The frame rate the host is given: NTSC-like rates snapped to r * 1000 /
+    // 1001, near-integer rates to r / 1, reduced, and made small enough that
+    // frames x denominator fits in 31 bits. A rate or scale of 0 or past
+    // INT32_MAX becomes 30 / 1.
+    static void adjustFrameRate(std::uint32_t rate, std::uint32_t scale, std::uint64_t numFrames,
+                                std::int32_t& num, std::int32_t& den);
+
+private:
+    std::vector<FormatInfo> buildDecodeFormats() const;
+
+    TervolinImporter& importer_;
+    std::int64_t ticksPerSecond_ = 0;
+    TervolinCodec codec_;
+    TervolinFrameTypeEx streamType_{};
+    std::vector<std::uint8_t> formatData_;
+    TervolinFrameTypeEx outputType_{};
+    bool decompressing_ = false;
+    PrPixelFormat currentPixelFormat_;
+    SubTypeInfo subTypeInfo_{};
+    std::vector<FormatInfo> decodeFormats_;
+    const AviStream* stream_ = nullptr;
+    std::uint64_t numFrames_ = 0;
+    std::int32_t fpsNumerator_ = 0;
+    std::int32_t fpsDenominator_ = 0;
+    // The stream's size as found at init: a begin rewrites streamType_, and
+    // checkFrameRequest must not read what another thread may be writing.
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+};
+
+// The SubTypeInfos row of a compressed type; throws std::runtime_error
+// "GetSubTypeInfo_by_trvTypeComp(): type not found: <name> (<id>)".
+const SubTypeInfo* GetSubTypeInfo_by_trvTypeComp(std::int32_t trvTypeComp);
+
+}  // namespace premiere

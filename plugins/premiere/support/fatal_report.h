@@ -1,0 +1,18 @@
+#pragma once
+// What a plug-in's entry point does with an exception that reached its
+// guard: one log line and, while the module holds the Error Suite, an error
+// event for the user.
+
+#include <cstdint>
+
+#include "support/suite_holder.h"
+
+namespace premiere {
+
+// Logs "FATAL: Unhandled exception during [<selectorName>] (<selector>):
+// <what>" and reports the same text under `title` when `errorSuite` is
+// given and the host gives the suite. Never throws.
+void reportFatal(HostSuite<ErrorSuite>* errorSuite, const char* title, const char* selectorName,
+                 std::int32_t selector, const char* what) noexcept;
+
+}  // namespace premiere

@@ -1,0 +1,75 @@
+#pragma once
+// A plug-in module loaded for a whole test program with its log switched
+// on: natively through the environment (a profile folder of the program's
+// own and the switch's value), as a Windows program through the registry
+// fixture and the prefix's profile. The module's log lines can be read back.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_host/plugin_module.h"
+#include "platform/log_calls.h"
+#include "plugins/common/support/temp_folder.h"
+
+namespace fake_host {
+
+class LoggedModule {
+public:
+    // `logStem` is the module's log name ("tervolin_pr_importer").
+    LoggedModule(const std::string& path, std::string logStem) : logStem_(std::move(logStem)) {
+#ifndef _WIN32
+        ::setenv("HOME", profileFolder_.path().c_str(), 1);
+        ::setenv("TERVOLIN_TEST_USER_VALUES", "Software\\Tervolin\\EnableAdobeLog=01000000", 1);
+        profile_ = profileFolder_.path();
+#else
+        profile_ = std::filesystem::path(platform::profileFolder());
+#endif
+        module_ = std::make_unique<PluginModule>(path);
+    }
+
+    template <class Function>
+    Function entry(const char* name) const {
+        return module_->entry<Function>(name);
+    }
+
+    const PluginModule& module() const {
+        return *module_;
+    }
+
+    // The lines of the module's newest log file, without their stamps; none
+    // before the module's first line.
+    std::vector<std::string> logLines() const {
+        std::filesystem::path newest;
+        if (!std::filesystem::exists(logFolder())) return {};
+        for (const auto& file : std::filesystem::directory_iterator(logFolder())) {
+            const std::string name = file.path().filename().string();
+            if (name.rfind(logStem_ + "_", 0) == 0 && (newest.empty() || file.path() > newest)) {
+                newest = file.path();
+            }
+        }
+        std::ifstream in(newest, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            // "[stamp] [thread] text": the text.
+            const std::size_t text = line.find("] ", line.find("] ") + 2);
+            lines.push_back(text == std::string::npos ? line : line.substr(text + 2));
+        }
+        return lines;
+    }
+
+    std::filesystem::path logFolder() const {
+        return profile_ / "tervolin" / "adobe";
+    }
+
+private:
+    std::string logStem_;
+    plugin_test::TempFolder profileFolder_;
+    std::filesystem::path profile_;
+    std::unique_ptr<PluginModule> module_;
+};
+
+}  // namespace fake_host
