@@ -59,6 +59,10 @@ ExporterInstance* instanceOf(void* record) {
 std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& instance,
                                     void* record) {
     switch (selector) {
+        case exSelGenerateDefaultParams:
+            return generateDefaultParams(instance, static_cast<ExporterInstanceHead*>(record));
+        case exSelPostProcessParams:
+            return postProcessParams(instance, static_cast<PostProcessParamsRecord*>(record));
         case exSelValidateParamChanged:
             return validateParamChanged(instance, static_cast<ParamChangedRecord*>(record));
         case exSelGetParamSummary:
@@ -66,7 +70,7 @@ std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& ins
         case exSelQueryOutputSettings:
             return queryOutputSettings(instance, static_cast<OutputSettingsRecord*>(record));
         default:
-            // Parameters and the export job are not served yet.
+            // The export job is not served yet.
             return exportReturn_Unsupported;
     }
 }

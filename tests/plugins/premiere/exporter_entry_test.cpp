@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "host/exporter_records.h"
 #include "platform/log_calls.h"
 #include "plugins/common/support/temp_folder.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -415,6 +418,270 @@ TEST_F(ExporterParams, OtherChangesTouchOnlyTheirLists) {
     EXPECT_TRUE(host_.param("RenderPixelFormat").list.empty());
     changed("ADBEVideoWidth");
     EXPECT_TRUE(host_.param("ColorSpace").list.empty());
+}
+
+// The parameters as the host sees them after exSelGenerateDefaultParams
+// and exSelPostProcessParams on a new instance, a preset applied between
+// the two.
+class ExporterDeclaredParams : public ExporterParams {
+protected:
+    void setSource(std::int32_t width, std::int32_t height, std::int64_t ticksPerFrame,
+                   std::int32_t fieldType, std::int32_t channelType, double sampleRate) {
+        const auto property = [this](SourceProperty key, auto assign) {
+            SourcePropertyValue value{};
+            assign(value);
+            host_.setSourceProperty(key, value);
+        };
+        property(kSourceVideoWidth, [&](SourcePropertyValue& v) { v.intValue = width; });
+        property(kSourceVideoHeight, [&](SourcePropertyValue& v) { v.intValue = height; });
+        property(kSourceVideoFrameRate,
+                 [&](SourcePropertyValue& v) { v.timeValue = ticksPerFrame; });
+        property(kSourceVideoFieldType, [&](SourcePropertyValue& v) { v.intValue = fieldType; });
+        property(kSourceAudioChannelsType,
+                 [&](SourcePropertyValue& v) { v.intValue = channelType; });
+        property(kSourceAudioSampleRate,
+                 [&](SourcePropertyValue& v) { v.floatValue = sampleRate; });
+    }
+    void generate() { ASSERT_EQ(call(host_, exSelGenerateDefaultParams, &record_.head), 0); }
+    void postProcess() {
+        alignas(8) PostProcessParamsRecord record{record_.head, 0};
+        ASSERT_EQ(call(host_, exSelPostProcessParams, &record), 0);
+    }
+    void setTicks(const std::string& identifier, std::int64_t ticks) {
+        ParamValue value{};
+        value.timeValue = ticks;
+        host_.setParamValue(identifier, value);
+    }
+    void setFloat(const std::string& identifier, double rate) {
+        ParamValue value{};
+        value.floatValue = rate;
+        host_.setParamValue(identifier, value);
+    }
+    void setRatio(const std::string& identifier, ParamRatio ratio) {
+        ParamValue value{};
+        value.ratioValue = ratio;
+        host_.setParamValue(identifier, value);
+    }
+};
+
+// Values as the exporter writes them: the unused bytes zero.
+ParamValue intParam(std::int32_t v) {
+    ParamValue value = ParamValue();
+    value.intValue = v;
+    return value;
+}
+ParamValue ticksParam(std::int64_t v) {
+    ParamValue value = ParamValue();
+    value.timeValue = v;
+    return value;
+}
+ParamValue floatParam(double v) {
+    ParamValue value = ParamValue();
+    value.floatValue = v;
+    return value;
+}
+ParamValue ratioParam(std::int32_t numerator, std::int32_t denominator) {
+    ParamValue value = ParamValue();
+    value.ratioValue = {numerator, denominator};
+    return value;
+}
+bool sameBytes(const ParamValue& a, const ParamValue& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct SourceCase {
+    std::int32_t width, height, fieldType;
+    std::int32_t wantWidth, wantHeight, wantFieldType;
+};
+
+class ExporterDefaults : public ExporterDeclaredParams,
+                         public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(ExporterDefaults, GroupsParamsAndDefaults) {
+    const SourceCase& source = GetParam();
+    setSource(source.width, source.height, kTicks * 1001 / 30000, source.fieldType, 3, 44100);
+    generate();
+    EXPECT_EQ(host_.multiGroups(), 1);
+    EXPECT_EQ(host_.paramsVersion(), 2);
+    const std::vector<fake_host::FakeHost::Group> groups = host_.groups();
+    const char* const kGroups[][3] = {
+        {"ADBEVideoTabGroup", "ADBETopParamGroup", "Video tab group"},
+        {"ADBEVideoCodecGroup", "ADBEVideoTabGroup", "Video Codec"},
+        {"ADBEBasicVideoGroup", "ADBEVideoTabGroup", "Basic Video Settings"},
+        {"ADBEAudioTabGroup", "ADBETopParamGroup", "Audio tab group"},
+        {"ADBEBasicAudioGroup", "ADBEAudioTabGroup", "Basic Audio Settings"},
+    };
+    ASSERT_EQ(groups.size(), std::size(kGroups));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].identifier, kGroups[i][0]);
+        EXPECT_EQ(groups[i].parent, kGroups[i][1]);
+        EXPECT_EQ(toUtf8(groups[i].name), kGroups[i][2]);
+    }
+    struct Expected {
+        const char* identifier;
+        const char* group;
+        std::int32_t type;
+        ParamValue value, rangeMin, rangeMax;
+    };
+    const ParamValue none = ParamValue();
+    const Expected expected[] = {
+        {"ADBEVideoCodec", "ADBEVideoCodecGroup", 2, intParam(multiCharConstant("T8RG")), none,
+         none},
+        {"ColorSpace", "ADBEVideoCodecGroup", 2, intParam(2), none, none},
+        {"RenderPixelFormat", "ADBEVideoCodecGroup", 2, intParam(0), none, none},
+        {"FormatRestrictions", "ADBEVideoCodecGroup", 2, intParam(0), none, none},
+        {"ADBEVideoWidth", "ADBEBasicVideoGroup", 2, intParam(source.wantWidth), intParam(16),
+         intParam(16384)},
+        {"ADBEVideoHeight", "ADBEBasicVideoGroup", 2, intParam(source.wantHeight), intParam(16),
+         intParam(16384)},
+        {"ADBEVideoFPS", "ADBEBasicVideoGroup", 4, ticksParam(kTicks * 1001 / 30000), ticksParam(1),
+         ticksParam(kTicks)},
+        {"ADBEVideoFieldType", "ADBEBasicVideoGroup", 2, intParam(source.wantFieldType), none,
+         none},
+        {"ADBEVideoAspect", "ADBEBasicVideoGroup", 11, ratioParam(1, 1), ratioParam(1, 1),
+         ratioParam(20, 20)},
+        {"ExportLog", "ADBEBasicVideoGroup", 1, intParam(0), none, none},
+        {"ADBEAudioRatePerSecond", "ADBEBasicAudioGroup", 3, floatParam(44100), none, none},
+        {"ADBEAudioNumChannels", "ADBEBasicAudioGroup", 2, intParam(3), none, none},
+        {"ADBEAudioSampleType", "ADBEBasicAudioGroup", 2, intParam(3), none, none},
+    };
+    const std::vector<std::string> declared = host_.declaredParams();
+    ASSERT_EQ(declared.size(), std::size(expected));
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        const Expected& want = expected[i];
+        SCOPED_TRACE(want.identifier);
+        EXPECT_EQ(declared[i], want.identifier);
+        const fake_host::FakeHost::Param param = host_.param(want.identifier);
+        EXPECT_EQ(param.group, want.group);
+        EXPECT_EQ(param.type, want.type);
+        EXPECT_EQ(param.flags, 0);
+        EXPECT_TRUE(sameBytes(param.values.value, want.value));
+        EXPECT_TRUE(sameBytes(param.values.rangeMin, want.rangeMin));
+        EXPECT_TRUE(sameBytes(param.values.rangeMax, want.rangeMax));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExporterDefaults,
+                         ::testing::Values(SourceCase{1920, 1080, 2, 1920, 1080, 2},
+                                           // No size: 720 x 480; an unknown field
+                                           // order: upper field first.
+                                           SourceCase{0, 0, 3, 720, 480, 1}));
+
+TEST_F(ExporterDeclaredParams, PostProcessNamesAndLists) {
+    setSource(1920, 1080, kTicks / 25, 0, 2, 48000);
+    generate();
+    postProcess();
+    const char* const kNames[][2] = {
+        {"ADBEVideoCodec", "Codec"},
+        {"ColorSpace", "Color space"},
+        {"RenderPixelFormat", "Render pixel format"},
+        {"FormatRestrictions", "Restrictions"},
+        {"ADBEVideoWidth", "Width"},
+        {"ADBEVideoHeight", "Height"},
+        {"ADBEVideoFPS", "Frame Rate"},
+        {"ADBEVideoFieldType", "Field Order"},
+        {"ADBEVideoAspect", "Aspect"},
+        {"ExportLog", "Write debug log"},
+        {"ADBEAudioRatePerSecond", "Sample Rate"},
+        {"ADBEAudioNumChannels", "Channels"},
+        {"ADBEAudioSampleType", "Sample Size"},
+    };
+    for (const auto& name : kNames)
+        EXPECT_EQ(toUtf8(host_.param(name[0]).name), name[1]) << name[0];
+    EXPECT_EQ(toUtf8(host_.param("ADBEVideoCodec").description),
+              "The video codec to be used for encode.");
+    EXPECT_EQ(toUtf8(host_.param("ExportLog").description).rfind("Write a log file next to", 0),
+              0u);
+    // The 8-bit sub types, the only ones the library compresses into.
+    EXPECT_EQ(host_.param("ADBEVideoCodec").list,
+              (List{{multiCharConstant("T8RA"), u"Tervolin 8-bit RGBA"},
+                    {multiCharConstant("T8RG"), u"Tervolin 8-bit RGB"},
+                    {multiCharConstant("T8YA"), u"Tervolin 8-bit YUVA 4:4:4:4"},
+                    {multiCharConstant("T8Y4"), u"Tervolin 8-bit YUV 4:4:4"},
+                    {multiCharConstant("T8Y2"), u"Tervolin 8-bit YUV 4:2:2"},
+                    {multiCharConstant("T8Y0"), u"Tervolin 8-bit YUV 4:2:0"},
+                    {multiCharConstant("T8G0"), u"Tervolin 8-bit YUV 4:0:0 greyscale"}}));
+    EXPECT_EQ(host_.param("ColorSpace").values.noChoice, 1);
+    EXPECT_EQ(host_.param("FormatRestrictions").list, (List{{0, u"None"}}));
+    EXPECT_EQ(host_.param("ADBEVideoFieldType").list,
+              (List{{0, u"Progressive"}, {1, u"Upper First"}, {2, u"Lower First"}}));
+    EXPECT_EQ(
+        host_.param("ADBEAudioSampleType").list,
+        (List{
+            {1, u"8 bit"}, {3, u"16 bit"}, {4, u"24 bit"}, {5, u"32 bit"}, {6, u"32 bit float"}}));
+    const fake_host::FakeHost::Param fps = host_.param("ADBEVideoFPS");
+    ASSERT_EQ(fps.list.size(), 11u);
+    EXPECT_EQ(fps.list[5].second, u"29.97 (NTSC)");
+    EXPECT_EQ(fps.listValues[5].timeValue, kTicks * 1001 / 30000);
+    EXPECT_EQ(fps.listValues[10].timeValue, kTicks / 120);
+    const fake_host::FakeHost::Param rates = host_.param("ADBEAudioRatePerSecond");
+    ASSERT_EQ(rates.list.size(), 9u);
+    EXPECT_EQ(rates.list[5].second, u"44100 Hz");
+    EXPECT_EQ(rates.listValues[5].floatValue, 44100.0);
+    // The source's values are listed: nothing was written back.
+    for (const char* identifier :
+         {"ADBEVideoCodec", "ADBEVideoFPS", "ADBEVideoFieldType", "ADBEVideoAspect",
+          "ADBEAudioRatePerSecond", "ADBEAudioNumChannels", "ADBEAudioSampleType"}) {
+        EXPECT_EQ(host_.param(identifier).changes, 0) << identifier;
+    }
+}
+
+// A preset's values that are no longer offered snap to a listed one.
+TEST_F(ExporterDeclaredParams, PresetValuesSnapToTheLists) {
+    setSource(1920, 1080, kTicks / 25, 0, 2, 48000);
+    generate();
+    struct Ticks {
+        std::int64_t preset, kept;
+    };
+    const Ticks frameRates[] = {
+        {kTicks * 1001 / 30000, kTicks * 1001 / 30000},
+        // 24.5 fps lies nearer 25 than 24 in ticks; 23.98 nearest 23.976.
+        {kTicks * 10 / 245, kTicks / 25},
+        {kTicks * 100 / 2398, kTicks * 1001 / 24000},
+        {kTicks * 100 / 2420, kTicks / 24},
+        // Hostile values: the nearest end of the list.
+        {std::numeric_limits<std::int64_t>::min(), kTicks / 120},
+        {std::numeric_limits<std::int64_t>::max(), kTicks / 10},
+    };
+    for (const Ticks& rate : frameRates) {
+        SCOPED_TRACE(rate.preset);
+        setTicks("ADBEVideoFPS", rate.preset);
+        postProcess();
+        EXPECT_EQ(host_.param("ADBEVideoFPS").values.value.timeValue, rate.kept);
+    }
+
+    struct Preset {
+        const char* identifier;
+        ParamValue preset, kept;
+    };
+    const Preset presets[] = {
+        // A 10-bit codec is not offered.
+        {"ADBEVideoCodec", intParam(multiCharConstant("T0RG")),
+         intParam(multiCharConstant("T8RG"))},
+        {"ADBEVideoCodec", intParam(multiCharConstant("T8Y2")),
+         intParam(multiCharConstant("T8Y2"))},
+        {"ADBEAudioRatePerSecond", floatParam(44056), floatParam(48000)},
+        {"ADBEAudioRatePerSecond", floatParam(22050), floatParam(22050)},
+        {"ADBEVideoAspect", ratioParam(2, 2), ratioParam(2, 2)},
+        {"ADBEVideoAspect", ratioParam(10, 11), ratioParam(1, 1)},
+        {"ADBEVideoAspect", ratioParam(0, 0), ratioParam(1, 1)},
+        {"ADBEVideoAspect", ratioParam(std::numeric_limits<std::int32_t>::min(), -1),
+         ratioParam(1, 1)},
+        {"ADBEVideoFieldType", intParam(3), intParam(0)},
+        {"ADBEAudioNumChannels", intParam(6), intParam(2)},
+        {"ADBEAudioSampleType", intParam(2), intParam(3)},
+    };
+    for (const Preset& preset : presets) {
+        SCOPED_TRACE(preset.identifier);
+        host_.setParamValue(preset.identifier, preset.preset);
+        postProcess();
+        const fake_host::FakeHost::Param param = host_.param(preset.identifier);
+        EXPECT_TRUE(sameBytes(param.values.value, preset.kept));
+        EXPECT_EQ(param.values.noChoice, 0);
+    }
+    // A YUV codec offers both colour spaces.
+    EXPECT_EQ(host_.param("ColorSpace").list.size(), 2u);
+    EXPECT_EQ(host_.param("ColorSpace").values.noChoice, 0);
 }
 
 TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {
