@@ -684,6 +684,49 @@ TEST_F(ExporterDeclaredParams, PresetValuesSnapToTheLists) {
     EXPECT_EQ(host_.param("ColorSpace").values.noChoice, 0);
 }
 
+// Every offered codec: "Auto" heads the list exactly when two or more rows
+// follow it, and a render format that no longer qualifies becomes automatic.
+TEST_F(ExporterDeclaredParams, RenderFormatOutsideTheListBecomesAutomatic) {
+    setSource(64, 48, kTicks / 25, 0, 2, 48000);
+    generate();
+    postProcess();
+    for (const auto& codec : host_.param("ADBEVideoCodec").list) {
+        SCOPED_TRACE(multiCharText(codec.first));
+        set("ADBEVideoCodec", codec.first);
+        // A pixel format no 8-bit codec is compressed from.
+        set("RenderPixelFormat", pixelFormatCode("BGRA"));
+        changed("ADBEVideoCodec");
+        const List list = host_.param("RenderPixelFormat").list;
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.front().first == 0, list.size() >= 3);
+        EXPECT_EQ(value("RenderPixelFormat"), 0);
+        EXPECT_EQ(host_.param("RenderPixelFormat").values.noChoice, 0);
+    }
+}
+
+TEST_F(ExporterDeclaredParams, HandlerExceptionReachesTheGuard) {
+    setSource(64, 48, kTicks / 25, 0, 2, 48000);
+    generate();
+    // A fresh instance on a host that no longer gives the Time Suite.
+    ASSERT_EQ(call(host_, exSelEndInstance, &record_.head), 0);
+    ASSERT_EQ(call(host_, exSelBeginInstance, &record_.head), 0);
+    host_.withhold(TimeSuite::kName, TimeSuite::kVersion);
+    const std::size_t eventsBefore = host_.errorEvents().size();
+    alignas(8) PostProcessParamsRecord record{record_.head, 0};
+    EXPECT_EQ(call(host_, exSelPostProcessParams, &record), 99);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    const std::string fatal = lines.back();
+    EXPECT_EQ(fatal.rfind("FATAL: Unhandled exception during [exSelPostProcessParams] (4): ", 0),
+              0u)
+        << fatal;
+    EXPECT_NE(lines[lines.size() - 2].rfind("FATAL", 0), 0u);
+    const std::vector<fake_host::ErrorEvent> events = host_.errorEvents();
+    ASSERT_EQ(events.size(), eventsBefore + 1);
+    EXPECT_EQ(events.back().title, u"TervolinExporter: Internal error");
+    EXPECT_EQ(toUtf8(events.back().text), fatal);
+}
+
 TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {
     fake_host::FakeHost host;
     StandardParms parms{};
