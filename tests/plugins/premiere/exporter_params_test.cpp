@@ -298,7 +298,9 @@ ParamValue ratioParam(std::int32_t numerator, std::int32_t denominator) {
     value.ratioValue = {numerator, denominator};
     return value;
 }
-bool sameBytes(const ParamValue& a, const ParamValue& b) {
+// By value: the host's records are packed, so their fields are not bound
+// to references.
+bool sameBytes(ParamValue a, ParamValue b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -460,7 +462,8 @@ TEST_F(ExporterDeclaredParams, PresetValuesSnapToTheLists) {
         SCOPED_TRACE(rate.preset);
         setTicks("ADBEVideoFPS", rate.preset);
         postProcess();
-        EXPECT_EQ(host_.param("ADBEVideoFPS").values.value.timeValue, rate.kept);
+        const std::int64_t kept = host_.param("ADBEVideoFPS").values.value.timeValue;
+        EXPECT_EQ(kept, rate.kept);
     }
 
     struct Preset {
