@@ -1,7 +1,9 @@
 #include "exporter/export_params.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include "exporter/param_access.h"
 #include "support/format_tables.h"
@@ -41,6 +43,49 @@ std::string aspectText(const ParamRatio& aspect) {
     return formatString(ratio == std::floor(ratio) ? "%.1f" : "%.5g", ratio);
 }
 
+const SubTypeInfo& currentCodec(const ParamAccess& params) {
+    return *GetSubTypeInfo_by_subType(params.value("ADBEVideoCodec").intValue);
+}
+
+// A ratio in lowest terms, in 64 bits so that no sign flip overflows; 0:0
+// stays as it is.
+std::pair<std::int64_t, std::int64_t> lowestTerms(const ParamRatio& ratio) {
+    const std::int64_t numerator = ratio.numerator;
+    const std::int64_t denominator = ratio.denominator;
+    const std::int64_t divisor = std::gcd(numerator, denominator);
+    if (divisor == 0) return {numerator, denominator};
+    return {numerator / divisor, denominator / divisor};
+}
+
+bool sameRatio(const ParamValue& a, const ParamValue& b) {
+    return lowestTerms(a.ratioValue) == lowestTerms(b.ratioValue);
+}
+
+bool sameFloat(const ParamValue& a, const ParamValue& b) {
+    return a.floatValue == b.floatValue;
+}
+
+// |a - b| without overflow, whatever the host holds.
+std::uint64_t distance(std::int64_t a, std::int64_t b) {
+    return a > b ? std::uint64_t(a) - std::uint64_t(b) : std::uint64_t(b) - std::uint64_t(a);
+}
+
+struct FrameRate {
+    std::int64_t frames;
+    std::int64_t seconds;
+    const char* text;
+};
+const FrameRate kFrameRates[] = {
+    {10, 1, "10"}, {15, 1, "15"},       {24000, 1001, "23.976"},
+    {24, 1, "24"}, {25, 1, "25 (PAL)"}, {30000, 1001, "29.97 (NTSC)"},
+    {30, 1, "30"}, {50, 1, "50"},       {60000, 1001, "59.94"},
+    {60, 1, "60"}, {120, 1, "120"},
+};
+
+const std::int32_t kSampleRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
+
+}  // namespace
+
 std::int64_t ticksPerSecond(ExporterInstance& instance) {
     std::int64_t ticks = 0;
     static_cast<const TimeSuite*>(instance.holder(ExporterInstance::kTime).get())
@@ -48,18 +93,59 @@ std::int64_t ticksPerSecond(ExporterInstance& instance) {
     return ticks;
 }
 
-const SubTypeInfo& currentCodec(const ParamAccess& params) {
-    return *GetSubTypeInfo_by_subType(params.value("ADBEVideoCodec").intValue);
+void updateCodecList(const ParamAccess& params) {
+    std::vector<ParamListEntry> entries;
+    for (const SubTypeInfo& subType : subTypeInfos()) {
+        const TervolinFrameTypeEx out{0, 0, TERVOLIN_EXTENDED, 1, subType.trvTypeComp, 0, 0, 0, 0};
+        if (!GetCompressibleFormatInfos(out).empty())
+            entries.push_back({{subType.subType}, toUtf8(subType.subTypeName)});
+    }
+    params.setValueList("ADBEVideoCodec", entries, {multiCharConstant("T8RG")}, 0);
 }
 
-}  // namespace
+void updateFrameRateList(const ParamAccess& params, std::int64_t ticksPerSecond) {
+    ExportParamValues current = params.values("ADBEVideoFPS");
+    const std::int64_t wanted = current.value.timeValue;
+    std::int64_t nearest = ticksPerSecond / 30;
+    std::vector<ParamListEntry> entries;
+    for (const FrameRate& rate : kFrameRates) {
+        const std::int64_t ticks = rate.seconds * ticksPerSecond / rate.frames;
+        entries.push_back({ticksParam(ticks), rate.text});
+        if (distance(ticks, wanted) < distance(nearest, wanted)) nearest = ticks;
+    }
+    params.setList("ADBEVideoFPS", entries);
+    if (nearest != wanted) {
+        current.value.timeValue = nearest;
+        params.change("ADBEVideoFPS", current);
+    }
+}
+
+void updateFixedLists(const ParamAccess& params) {
+    params.setValueList("ADBEVideoFieldType",
+                        {{{0}, "Progressive"}, {{1}, "Upper First"}, {{2}, "Lower First"}}, {0}, 0);
+    params.setValueList("ADBEVideoAspect", {{ratioParam(1, 1), "Square pixels (1.0)"}},
+                        ratioParam(1, 1), 0, sameRatio);
+    std::vector<ParamListEntry> rates;
+    for (std::int32_t rate : kSampleRates)
+        rates.push_back({floatParam(rate), formatString("%d Hz", rate)});
+    params.setValueList("ADBEAudioRatePerSecond", rates, floatParam(48000), 0, sameFloat);
+    std::vector<ParamListEntry> channels;
+    for (std::int32_t type : {1, 2, 3})
+        channels.push_back({{type}, channelTypeText(type)});
+    params.setValueList("ADBEAudioNumChannels", channels, {2}, 0);
+    std::vector<ParamListEntry> sampleTypes;
+    for (std::int32_t type : {kAudioSample8BitInt, kAudioSample16BitInt, kAudioSample24BitInt,
+                              kAudioSample32BitInt, kAudioSample32BitFloat})
+        sampleTypes.push_back({{type}, sampleTypeText(type)});
+    params.setValueList("ADBEAudioSampleType", sampleTypes, {kAudioSample16BitInt}, 0);
+}
 
 void updateColorSpaceList(const ParamAccess& params) {
     std::vector<ParamListEntry> entries;
     if ((currentCodec(params).kind & kSubTypeIsYuv) != 0) {
         entries = {{1, colorSpaceText(1)}, {2, colorSpaceText(2)}};
     }
-    params.setValueList("ColorSpace", entries, 2, entries.empty() ? 1 : 0);
+    params.setValueList("ColorSpace", entries, {2}, entries.empty() ? 1 : 0);
 }
 
 void updateRenderPixelFormatList(const ParamAccess& params) {
@@ -79,7 +165,7 @@ void updateRenderPixelFormatList(const ParamAccess& params) {
     if (formats.size() >= 2) entries.push_back({0, "Auto"});
     for (const FormatInfo& format : formats)
         entries.push_back({format.pixelFormat, format.description});
-    params.setValueList("RenderPixelFormat", entries, 0, 0);
+    params.setValueList("RenderPixelFormat", entries, {0}, 0);
 }
 
 void updateFormatRestrictions(const ParamAccess& params) {

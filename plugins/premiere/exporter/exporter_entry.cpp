@@ -10,6 +10,8 @@
 #include "exporter/exporter_instance.h"
 #include "host/exporter_records.h"
 #include "host/standard_parms.h"
+#include "support/entry_export.h"
+#include "support/fatal_report.h"
 #include "support/format_tables.h"
 #include "support/module_log.h"
 #include "support/name_tables.h"
@@ -59,6 +61,10 @@ ExporterInstance* instanceOf(void* record) {
 std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& instance,
                                     void* record) {
     switch (selector) {
+        case exSelGenerateDefaultParams:
+            return generateDefaultParams(instance, static_cast<ExporterInstanceHead*>(record));
+        case exSelPostProcessParams:
+            return postProcessParams(instance, static_cast<PostProcessParamsRecord*>(record));
         case exSelValidateParamChanged:
             return validateParamChanged(instance, static_cast<ParamChangedRecord*>(record));
         case exSelGetParamSummary:
@@ -66,7 +72,7 @@ std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& ins
         case exSelQueryOutputSettings:
             return queryOutputSettings(instance, static_cast<OutputSettingsRecord*>(record));
         default:
-            // Parameters and the export job are not served yet.
+            // The export job is not served yet.
             return exportReturn_Unsupported;
     }
 }
@@ -124,30 +130,13 @@ std::int32_t dispatch(std::int32_t selector, StandardParms* parms, void* param1)
     return result;
 }
 
-void reportFatal(std::int32_t selector, const char* what) noexcept {
-    try {
-        const std::string message = formatString("FATAL: Unhandled exception during [%s] (%d): %s",
-                                                 GetSelectorName(selector), selector, what);
-        PremiereLog::print("%s", message.c_str());
-        if (gErrorSuite) {
-            gErrorSuite->get()->reportEvent(kEventTypeError,
-                                            toUtf16("TervolinExporter: Internal error").c_str(),
-                                            toUtf16(message).c_str());
-        }
-    } catch (...) {
-        // The host gets its result whatever reporting does.
-    }
+void fatal(std::int32_t selector, const char* what) noexcept {
+    reportFatal(gErrorSuite.get(), "TervolinExporter: Internal error", GetSelectorName(selector),
+                selector, what);
 }
 
 }  // namespace
 }  // namespace premiere
-
-// Exported through the .def file on Windows, by visibility elsewhere.
-#ifdef _WIN32
-#define TERVOLIN_EXPORTED
-#else
-#define TERVOLIN_EXPORTED __attribute__((visibility("default")))
-#endif
 
 extern "C" TERVOLIN_EXPORTED std::int32_t xSDKExport(std::int32_t selector,
                                                      premiere::StandardParms* parms, void* param1,
@@ -155,9 +144,9 @@ extern "C" TERVOLIN_EXPORTED std::int32_t xSDKExport(std::int32_t selector,
     try {
         return premiere::dispatch(selector, parms, param1);
     } catch (const std::exception& error) {
-        premiere::reportFatal(selector, error.what());
+        premiere::fatal(selector, error.what());
     } catch (...) {
-        premiere::reportFatal(selector, "unknown exception");
+        premiere::fatal(selector, "unknown exception");
     }
     return premiere::exportReturn_Fatal;
 }

@@ -15,7 +15,7 @@ const SuiteName kSuites[ExporterInstance::kSuiteCount] = {
     {MemoryManagerSuite::kName, MemoryManagerSuite::kVersion},
     {ExportParamSuite::kName, ExportParamSuite::kVersion},
     {"MediaCore Export Progress Suite", 2},
-    {"MediaCore Export Info Suite", 1},
+    {ExportInfoSuite::kName, ExportInfoSuite::kVersion},
     {ExportFileSuite::kName, ExportFileSuite::kVersion},
     {"MediaCore Exporter Utility Suite", 1},
     {ErrorSuite::kName, ErrorSuite::kVersion},

@@ -4,6 +4,10 @@
 
 namespace premiere {
 
+bool sameInt(const ParamValue& a, const ParamValue& b) {
+    return a.intValue == b.intValue;
+}
+
 ParamAccess::ParamAccess(ExporterInstance& instance, const ExporterInstanceHead& head,
                          std::int32_t multiGroupIndex)
     : suite_(static_cast<const ExportParamSuite*>(
@@ -25,21 +29,21 @@ void ParamAccess::setList(const char* identifier,
                           const std::vector<ParamListEntry>& entries) const {
     suite_->clearList(pluginID_, group_, identifier);
     for (const ParamListEntry& entry : entries) {
-        ParamValue value{};
-        value.intValue = entry.value;
-        suite_->addListEntry(pluginID_, group_, identifier, &value, toUtf16(entry.text).c_str());
+        suite_->addListEntry(pluginID_, group_, identifier, &entry.value,
+                             toUtf16(entry.text).c_str());
     }
 }
 
 void ParamAccess::setValueList(const char* identifier, const std::vector<ParamListEntry>& entries,
-                               std::int32_t defaultValue, std::int32_t noChoice) const {
+                               ParamValue defaultValue, std::int32_t noChoice,
+                               SameParamValue same) const {
     ExportParamValues current = values(identifier);
     setList(identifier, entries);
     bool listed = false;
     for (const ParamListEntry& entry : entries)
-        listed = listed || entry.value == current.value.intValue;
+        listed = listed || same(entry.value, current.value);
     if (listed && current.noChoice == noChoice) return;
-    if (!listed) current.value.intValue = defaultValue;
+    if (!listed) current.value = defaultValue;
     current.noChoice = noChoice;
     change(identifier, current);
 }

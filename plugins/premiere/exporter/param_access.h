@@ -11,10 +11,36 @@
 
 namespace premiere {
 
+// A parameter value of each kind, the rest of the 8 bytes zero.
+inline ParamValue intParam(std::int32_t value) {
+    ParamValue result = ParamValue();  // all 8 bytes zero
+    result.intValue = value;
+    return result;
+}
+inline ParamValue ticksParam(std::int64_t ticks) {
+    ParamValue result = ParamValue();  // all 8 bytes zero
+    result.timeValue = ticks;
+    return result;
+}
+inline ParamValue floatParam(double value) {
+    ParamValue result = ParamValue();  // all 8 bytes zero
+    result.floatValue = value;
+    return result;
+}
+inline ParamValue ratioParam(std::int32_t numerator, std::int32_t denominator) {
+    ParamValue result = ParamValue();  // all 8 bytes zero
+    result.ratioValue = {numerator, denominator};
+    return result;
+}
+
 struct ParamListEntry {
-    std::int32_t value;
+    ParamValue value;  // `{1, "Mono"}` sets the int value
     std::string text;
 };
+
+// Whether two values of a parameter are the same choice.
+using SameParamValue = bool (*)(const ParamValue& a, const ParamValue& b);
+bool sameInt(const ParamValue& a, const ParamValue& b);
 
 class ParamAccess {
 public:
@@ -30,7 +56,12 @@ public:
     // the record's no-choice flag becomes `noChoice`. The record is written
     // only when something changes.
     void setValueList(const char* identifier, const std::vector<ParamListEntry>& entries,
-                      std::int32_t defaultValue, std::int32_t noChoice) const;
+                      ParamValue defaultValue, std::int32_t noChoice,
+                      SameParamValue same = sameInt) const;
+
+    const ExportParamSuite& suite() const { return *suite_; }
+    std::uint32_t pluginID() const { return pluginID_; }
+    std::int32_t multiGroupIndex() const { return group_; }
 
 private:
     const ExportParamSuite* suite_;

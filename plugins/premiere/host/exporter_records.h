@@ -122,6 +122,13 @@ struct ParamSummaryRecord {
 static_assert(offsetof(ParamSummaryRecord, videoSummary) == 20, "video text at 20");
 static_assert(offsetof(ParamSummaryRecord, audioSummary) == 532, "audio text at 532");
 
+// exSelPostProcessParams's record.
+struct PostProcessParamsRecord {
+    ExporterInstanceHead head;
+    std::int32_t multiGroupIndex;
+};
+static_assert(offsetof(PostProcessParamsRecord, multiGroupIndex) == 16, "group index at 16");
+
 // exSelValidateParamChanged's record: which parameter the user changed.
 struct ParamChangedRecord {
     ExporterInstanceHead head;
@@ -157,30 +164,97 @@ static_assert(offsetof(OutputSettingsRecord, audioSampleType) == 64, "sample typ
 static_assert(offsetof(OutputSettingsRecord, audioChannelType) == 68, "channel type at 68");
 static_assert(offsetof(OutputSettingsRecord, dataRate) == 72, "bit rate at 72");
 
+// Parameter types.
+enum ExportParamType : std::int32_t {
+    kParamTypeBool = 1,
+    kParamTypeInt32 = 2,
+    kParamTypeFloat64 = 3,
+    kParamTypeTicks = 4,
+    kParamTypeRatio = 11,
+};
+
+// What a parameter is added with: its identifier, type, flags (the exporter
+// passes 0) and first value record with default and range.
+struct ExportParamRecord {
+    char identifier[256];
+    std::int32_t type;
+    std::int32_t flags;
+    ExportParamValues values;
+};
+static_assert(offsetof(ExportParamRecord, values) == 264, "values at 264");
+
+// A source property, by its kind: ints and bools, ticks, sample rates, and
+// blocks the host allocates (the caller frees them through the Memory
+// Manager Suite).
+union SourcePropertyValue {
+    std::int32_t intValue;
+    std::int64_t timeValue;
+    double floatValue;
+    void* pointerValue;
+};
+static_assert(sizeof(SourcePropertyValue) == 8, "8-byte value");
+
 #pragma pack(pop)
+
+// Keys of the source properties the Export Info Suite gives.
+enum SourceProperty : std::int32_t {
+    kSourceVideoWidth = 0,
+    kSourceVideoHeight = 1,
+    kSourceVideoFrameRate = 2,  // ticks per frame
+    kSourceVideoFieldType = 3,
+    kSourceAudioChannelsType = 8,
+    kSourceAudioSampleRate = 9,
+};
 
 // The suite that holds the exporter's parameters, by identifier, in groups
 // under a multi-group. A parameter with a list of values is shown as a
-// choice among them.
+// choice among them. Names and descriptions are terminated UTF-16.
 struct ExportParamSuite {
     static constexpr const char* kName = "MediaCore Export Param Suite";
     static constexpr std::int32_t kVersion = 5;
-    ReservedSlot reserved0[5];
+    HostResult (*setParamsVersion)(std::uint32_t exporterPluginID, std::int32_t version);
+    ReservedSlot reserved1;
+    HostResult (*addMultiGroup)(std::uint32_t exporterPluginID, std::int32_t* multiGroupIndex);
+    HostResult (*addParam)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                           const char* parentGroup, const ExportParamRecord* param);
+    // The three trailing values are passed as 0.
+    HostResult (*addParamGroup)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                                const char* parentGroup, const char* newGroup, const char16_t* name,
+                                std::int32_t, std::int32_t, std::int32_t);
     HostResult (*changeParam)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
                               const char* identifier, const ExportParamValues* values);
     HostResult (*getParamValue)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
                                 const char* identifier, ExportParamValues* values);
-    ReservedSlot reserved7[3];
+    ReservedSlot reserved7[2];
+    // Names a parameter or a group.
+    HostResult (*setParamName)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                               const char* identifier, const char16_t* name);
     // Appends one value with its text to the parameter's list.
     HostResult (*addListEntry)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
                                const char* identifier, const ParamValue* value,
                                const char16_t* text);
     HostResult (*clearList)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
                             const char* identifier);
+    ReservedSlot reserved12[7];
+    HostResult (*setParamDescription)(std::uint32_t exporterPluginID, std::int32_t multiGroupIndex,
+                                      const char* identifier, const char16_t* description);
 };
+static_assert(offsetof(ExportParamSuite, addMultiGroup) == 2 * sizeof(void*), "slot 2");
+static_assert(offsetof(ExportParamSuite, addParam) == 3 * sizeof(void*), "slot 3");
+static_assert(offsetof(ExportParamSuite, addParamGroup) == 4 * sizeof(void*), "slot 4");
 static_assert(offsetof(ExportParamSuite, changeParam) == 5 * sizeof(void*), "slot 5");
+static_assert(offsetof(ExportParamSuite, getParamValue) == 6 * sizeof(void*), "slot 6");
+static_assert(offsetof(ExportParamSuite, setParamName) == 9 * sizeof(void*), "slot 9");
 static_assert(offsetof(ExportParamSuite, addListEntry) == 10 * sizeof(void*), "slot 10");
 static_assert(offsetof(ExportParamSuite, clearList) == 11 * sizeof(void*), "slot 11");
-static_assert(offsetof(ExportParamSuite, getParamValue) == 6 * sizeof(void*), "slot 6");
+static_assert(offsetof(ExportParamSuite, setParamDescription) == 19 * sizeof(void*), "slot 19");
+
+// The source of an export: its properties by key.
+struct ExportInfoSuite {
+    static constexpr const char* kName = "MediaCore Export Info Suite";
+    static constexpr std::int32_t kVersion = 1;
+    HostResult (*getSourceProperty)(std::uint32_t exporterPluginID, std::int32_t key,
+                                    SourcePropertyValue* value);
+};
 
 }  // namespace premiere

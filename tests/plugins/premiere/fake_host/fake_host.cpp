@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace fake_host {
@@ -357,6 +359,7 @@ struct Trampolines {
         FakeHost::Param* found = param(h, multiGroupIndex, identifier);
         if (found == nullptr) return kHostError;
         found->list.emplace_back(value->intValue, terminatedText(text));
+        found->listValues.push_back(*value);
         return premiere::kHostOk;
     }
 
@@ -367,6 +370,111 @@ struct Trampolines {
         FakeHost::Param* found = param(h, multiGroupIndex, identifier);
         if (found == nullptr) return kHostError;
         found->list.clear();
+        found->listValues.clear();
+        return premiere::kHostOk;
+    }
+
+    static HostResult setParamsVersion(std::uint32_t /*pluginID*/, std::int32_t version) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        h.paramsVersion_ = version;
+        return premiere::kHostOk;
+    }
+
+    static HostResult addMultiGroup(std::uint32_t /*pluginID*/, std::int32_t* multiGroupIndex) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        *multiGroupIndex = h.multiGroups_++;
+        return premiere::kHostOk;
+    }
+
+    static bool groupExists(const FakeHost& h, const std::string& identifier) {
+        for (const FakeHost::Group& group : h.groups_) {
+            if (group.identifier == identifier) return true;
+        }
+        return false;
+    }
+
+    static HostResult addParamGroup(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                    const char* parentGroup, const char* newGroup,
+                                    const char16_t* name, std::int32_t, std::int32_t,
+                                    std::int32_t) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        const std::string parent = parentGroup;
+        if (multiGroupIndex != 0 || (parent != FakeHost::kTopGroup && !groupExists(h, parent)) ||
+            groupExists(h, newGroup)) {
+            ADD_FAILURE() << "group " << newGroup << " under " << parent;
+            return kHostError;
+        }
+        h.groups_.push_back({newGroup, parent, terminatedText(name)});
+        return premiere::kHostOk;
+    }
+
+    static HostResult addParam(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                               const char* parentGroup, const premiere::ExportParamRecord* record) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        const char* end =
+            std::find(std::begin(record->identifier), std::end(record->identifier), '\0');
+        const std::string identifier(record->identifier, end);
+        FakeHost::Param& param = h.params_[identifier];
+        if (multiGroupIndex != 0 || !groupExists(h, parentGroup) || param.declared) {
+            ADD_FAILURE() << "parameter " << identifier << " in " << parentGroup;
+            return kHostError;
+        }
+        // A value a preset holds already wins over the default.
+        const bool preset = param.values.structVersion != 0;
+        const premiere::ParamValue presetValue = param.values.value;
+        param.values = record->values;
+        if (preset) param.values.value = presetValue;
+        param.declared = true;
+        param.type = record->type;
+        param.flags = record->flags;
+        param.group = parentGroup;
+        h.declaredParams_.push_back(identifier);
+        return premiere::kHostOk;
+    }
+
+    // Names a group or a parameter; `description` selects the other text.
+    static HostResult setText(std::int32_t multiGroupIndex, const char* identifier,
+                              const char16_t* text, bool description) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
+        if (found != nullptr && found->declared) {
+            (description ? found->description : found->name) = terminatedText(text);
+            return premiere::kHostOk;
+        }
+        for (FakeHost::Group& group : h.groups_) {
+            if (!description && multiGroupIndex == 0 && group.identifier == identifier) {
+                group.name = terminatedText(text);
+                return premiere::kHostOk;
+            }
+        }
+        ADD_FAILURE() << "no parameter or group to name: " << identifier;
+        return kHostError;
+    }
+
+    static HostResult setParamName(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                   const char* identifier, const char16_t* name) {
+        return setText(multiGroupIndex, identifier, name, false);
+    }
+
+    static HostResult setParamDescription(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
+                                          const char* identifier, const char16_t* description) {
+        return setText(multiGroupIndex, identifier, description, true);
+    }
+
+    // Export Info.
+    static HostResult getSourceProperty(std::uint32_t /*pluginID*/, std::int32_t key,
+                                        premiere::SourcePropertyValue* value) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        ++h.sourcePropertyReads_;
+        const auto found = h.source_.find(key);
+        if (found == h.source_.end()) return kHostError;
+        *value = found->second;
         return premiere::kHostOk;
     }
 
@@ -442,10 +550,17 @@ const premiere::ExportFileSuite kExportFileSuite = {
 
 premiere::ExportParamSuite makeExportParamSuite() {
     premiere::ExportParamSuite suite{};
-    for (premiere::ReservedSlot& slot : suite.reserved0)
-        slot = unservedSlot;
+    suite.reserved1 = unservedSlot;
     for (premiere::ReservedSlot& slot : suite.reserved7)
         slot = unservedSlot;
+    for (premiere::ReservedSlot& slot : suite.reserved12)
+        slot = unservedSlot;
+    suite.setParamsVersion = Trampolines::setParamsVersion;
+    suite.addMultiGroup = Trampolines::addMultiGroup;
+    suite.addParam = Trampolines::addParam;
+    suite.addParamGroup = Trampolines::addParamGroup;
+    suite.setParamName = Trampolines::setParamName;
+    suite.setParamDescription = Trampolines::setParamDescription;
     suite.changeParam = Trampolines::changeParam;
     suite.getParamValue = Trampolines::getParamValue;
     suite.addListEntry = Trampolines::addListEntry;
@@ -453,6 +568,8 @@ premiere::ExportParamSuite makeExportParamSuite() {
     return suite;
 }
 const premiere::ExportParamSuite kExportParamSuite = makeExportParamSuite();
+
+const premiere::ExportInfoSuite kExportInfoSuite = {Trampolines::getSourceProperty};
 
 // Suites the plug-ins acquire but the fake does not serve yet: every slot
 // fails the test.
@@ -486,7 +603,7 @@ FakeHost::FakeHost()
               entry(kExportFileSuite),
               entry(kExportParamSuite),
               {{"MediaCore Export Progress Suite", 2}, &kUnservedSuite},
-              {{"MediaCore Export Info Suite", 1}, &kUnservedSuite},
+              entry(kExportInfoSuite),
               {{"MediaCore Exporter Utility Suite", 1}, &kUnservedSuite},
               {{"Premiere Clip Render Suite", 3}, &kUnservedSuite},
               {{"Marker Suite", 3}, &kUnservedSuite},
@@ -608,6 +725,36 @@ FakeHost::Param FakeHost::param(const std::string& identifier) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = params_.find(identifier);
     return found != params_.end() ? found->second : Param{};
+}
+
+std::vector<std::string> FakeHost::declaredParams() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return declaredParams_;
+}
+
+std::vector<FakeHost::Group> FakeHost::groups() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return groups_;
+}
+
+std::int32_t FakeHost::paramsVersion() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paramsVersion_;
+}
+
+int FakeHost::multiGroups() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return multiGroups_;
+}
+
+void FakeHost::setSourceProperty(std::int32_t key, premiere::SourcePropertyValue value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    source_[key] = value;
+}
+
+int FakeHost::sourcePropertyReads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sourcePropertyReads_;
 }
 
 std::size_t FakeHost::liveBlocks() const {

@@ -96,14 +96,44 @@ public:
     void setExportFileSeekFailing(bool failing);
 
     // Export parameters, by identifier, as the host keeps them (a preset
-    // sets them; the exporter reads and changes them, and sets their lists).
+    // sets them; the exporter declares, reads and changes them, and sets
+    // their lists, names and descriptions). The fake serves multi-group 0;
+    // a parameter goes only into a group that exists, a group only under
+    // the top group or one that exists, and names only what exists.
+    static constexpr const char* kTopGroup = "ADBETopParamGroup";
     struct Param {
         premiere::ExportParamValues values{};
+        // Each entry's int value with its text; `listValues` holds the full
+        // values (ticks, ratios, rates) in the same order.
         std::vector<std::pair<std::int32_t, std::u16string>> list;
+        std::vector<premiere::ParamValue> listValues;
         int changes = 0;
+        // Set when the exporter adds the parameter.
+        bool declared = false;
+        std::int32_t type = 0;
+        std::int32_t flags = 0;
+        std::string group;
+        std::u16string name;
+        std::u16string description;
     };
+    struct Group {
+        std::string identifier;
+        std::string parent;
+        std::u16string name;
+    };
+    // Sets the value (a preset), keeping a declared parameter's record.
     void setParamValue(const std::string& identifier, premiere::ParamValue value);
     Param param(const std::string& identifier) const;
+    // Declared parameters and created groups, in the order they were added.
+    std::vector<std::string> declaredParams() const;
+    std::vector<Group> groups() const;
+    std::int32_t paramsVersion() const;
+    int multiGroups() const;
+
+    // The export's source: properties by key; a key not set is answered
+    // with an error.
+    void setSourceProperty(std::int32_t key, premiere::SourcePropertyValue value);
+    int sourcePropertyReads() const;
 
     // Host memory: blocks the plug-ins allocate through the standard
     // parameters' memory functions (freed by the test, as the host frees
@@ -138,6 +168,12 @@ private:
     std::map<void*, std::unique_ptr<char[]>> blocks_;
     ExportFile exportFile_;
     std::map<std::string, Param> params_;
+    std::vector<std::string> declaredParams_;
+    std::vector<Group> groups_;
+    std::int32_t paramsVersion_ = 0;
+    int multiGroups_ = 0;
+    std::map<std::int32_t, premiere::SourcePropertyValue> source_;
+    int sourcePropertyReads_ = 0;
 };
 
 }  // namespace fake_host
