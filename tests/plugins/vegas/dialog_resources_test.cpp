@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,34 +39,71 @@ struct ParsedResources {
     std::vector<std::string> dialogHeaders;  // "id WxH font"
 };
 
+// One resource statement: its keyword, its quoted text (if any) and the
+// comma-separated fields after them, trimmed.
+struct Statement {
+    std::string keyword;
+    std::string text;
+    std::vector<std::string> fields;
+};
+
+Statement splitStatement(const std::string& line) {
+    Statement statement;
+    std::istringstream in(line);
+    in >> statement.keyword;
+    std::string rest;
+    std::getline(in, rest);
+    const std::size_t open = rest.find('"');
+    if (open != std::string::npos) {
+        const std::size_t close = rest.find('"', open + 1);
+        statement.text = rest.substr(open + 1, close - open - 1);
+        rest = rest.substr(close + 1);
+    }
+    std::istringstream fields(rest);
+    std::string field;
+    while (std::getline(fields, field, ',')) {
+        const std::size_t first = field.find_first_not_of(' ');
+        if (first != std::string::npos) statement.fields.push_back(field.substr(first));
+    }
+    return statement;
+}
+
 ParsedResources parseResources(const std::string& path) {
     std::ifstream file(path);
     EXPECT_TRUE(file.good()) << path;
-    const std::regex dialog(R"re(^(\d+) DIALOGEX 0, 0, (\d+), (\d+)$)re");
-    const std::regex font(R"re(^FONT (\d+), "([^"]*)"$)re");
-    const std::regex text(
-        R"re(^\s+(LTEXT|AUTOCHECKBOX) "([^"]*)", (\d+), (\d+), (\d+), (\d+), (\d+)$)re");
-    const std::regex combo(R"re(^\s+COMBOBOX (\d+), (\d+), (\d+), (\d+), (\d+), (.*)$)re");
     ParsedResources parsed;
     int current = 0;
     std::string line;
-    std::smatch m;
     while (std::getline(file, line)) {
-        if (std::regex_match(line, m, dialog)) {
-            current = std::stoi(m[1]);
-            parsed.dialogHeaders.push_back(m[1].str() + " " + m[2].str() + "x" + m[3].str());
-        } else if (std::regex_match(line, m, font)) {
-            parsed.dialogHeaders.back() += " " + m[2].str() + " " + m[1].str();
-        } else if (std::regex_match(line, m, text)) {
-            const ControlKind kind = m[1] == "LTEXT" ? ControlKind::Static : ControlKind::CheckBox;
-            parsed.controls.push_back({current, std::stoi(m[3]), kind, m[2], std::stoi(m[4]),
-                                       std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])});
-        } else if (std::regex_match(line, m, combo)) {
-            EXPECT_NE(m[6].str().find("CBS_DROPDOWNLIST"), std::string::npos) << line;
-            EXPECT_EQ(m[6].str().find("CBS_SORT"), std::string::npos) << line;
-            parsed.controls.push_back({current, std::stoi(m[1]), ControlKind::ComboBox, "",
-                                       std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
-                                       std::stoi(m[5])});
+        Statement s = splitStatement(line);
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (second == "DIALOGEX") {
+            current = std::stoi(first);
+            parsed.dialogHeaders.push_back(first + " " + line.substr(line.find("0, 0, ") + 6));
+        } else if (s.keyword == "FONT") {
+            parsed.dialogHeaders.back() += " \"" + s.text + "\" " + line.substr(5, 1);
+        } else if (s.keyword == "LTEXT" || s.keyword == "AUTOCHECKBOX") {
+            EXPECT_EQ(s.fields.size(), 5u) << line;
+            const ControlKind kind =
+                s.keyword == "LTEXT" ? ControlKind::Static : ControlKind::CheckBox;
+            parsed.controls.push_back({current, std::stoi(s.fields.at(0)), kind, s.text,
+                                       std::stoi(s.fields.at(1)), std::stoi(s.fields.at(2)),
+                                       std::stoi(s.fields.at(3)), std::stoi(s.fields.at(4))});
+        } else if (s.keyword == "COMBOBOX") {
+            EXPECT_EQ(s.fields.size(), 6u) << line;
+            const std::string& style = s.fields.at(5);
+            EXPECT_NE(style.find("CBS_DROPDOWNLIST"), std::string::npos) << line;
+            EXPECT_EQ(style.find("CBS_SORT"), std::string::npos) << line;
+            parsed.controls.push_back({current, std::stoi(s.fields.at(0)), ControlKind::ComboBox,
+                                       "", std::stoi(s.fields.at(1)), std::stoi(s.fields.at(2)),
+                                       std::stoi(s.fields.at(3)), std::stoi(s.fields.at(4))});
+        } else {
+            // Anything else must be structure, not a control the model lacks.
+            EXPECT_TRUE(s.keyword.empty() || s.keyword == "//" || s.keyword == "#include" ||
+                        s.keyword == "STYLE" || s.keyword == "BEGIN" || s.keyword == "END")
+                << line;
         }
     }
     return parsed;
@@ -75,8 +111,8 @@ ParsedResources parseResources(const std::string& path) {
 
 TEST(DialogResources, ResourceFileAndModelAgree) {
     const ParsedResources parsed = parseResources(TERVOLIN_VEGAS_DIALOGS);
-    EXPECT_EQ(parsed.dialogHeaders, (std::vector<std::string>{"791 241x116 MS Shell Dlg 8",
-                                                              "792 241x116 MS Shell Dlg 8"}));
+    EXPECT_EQ(parsed.dialogHeaders, (std::vector<std::string>{"791 241, 116 \"MS Shell Dlg\" 8",
+                                                              "792 241, 116 \"MS Shell Dlg\" 8"}));
     std::vector<ParsedControl> model;
     for (const platform::DialogControl& c : platform::dialogControls()) {
         const std::u16string text16 = c.text;
