@@ -1,6 +1,7 @@
 #include "pages/basic_property_page.h"
 
 #include <cstring>
+#include <string>
 
 #include "kit/sf_template.h"
 
