@@ -4,6 +4,7 @@
 #include <new>
 
 #include "module_tables.h"
+#include "pages/property_pages.h"
 #include "read/read_file_class.h"
 #include "render/render_file.h"
 #include "render/render_templates.h"
@@ -98,13 +99,26 @@ HRESULT CRenderFileClass::ValidateTemplate(SfTemplateRecord** result, const SfTe
 
 HRESULT CRenderFileClass::GetPageCount(std::int32_t* count, std::int32_t* other) {
     if (count == nullptr || other == nullptr) return E_INVALIDARG;
-    return E_NOTIMPL;
+    *count = 2;
+    *other = 0;
+    return S_OK;
 }
 
-HRESULT CRenderFileClass::GetPage(std::int32_t /*index*/, void** result) {
+HRESULT CRenderFileClass::GetPage(std::int32_t index, void** result) {
     if (result == nullptr) return E_INVALIDARG;
     *result = nullptr;
-    return E_NOTIMPL;
+    CBasePropertyPage* page = nullptr;
+    if (index == 0) {
+        page = new (std::nothrow) CVideoPropertyPage(platform::moduleHandle());
+    } else if (index == 1) {
+        page = new (std::nothrow) CAudioPropertyPage(platform::moduleHandle());
+    } else {
+        return E_INVALIDARG;
+    }
+    if (page == nullptr) return E_OUTOFMEMORY;
+    const HRESULT queried = page->QueryInterface(kIidPropertyPage, result);
+    if (queried != S_OK) delete page;
+    return queried;
 }
 
 HRESULT CRenderFileClass::AllocTemplate(SfTemplateRecord** result, std::int32_t extraSize,

@@ -40,7 +40,7 @@ public:
                                                std::int32_t mode) override;
     HRESULT STDMETHODCALLTYPE Unused20() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Unused21() override { return E_NOTIMPL; }
-    // E_NOTIMPL: this build has no property pages.
+    // Two pages: 0 video, 1 audio; the second output is 0.
     HRESULT STDMETHODCALLTYPE GetPageCount(std::int32_t* count, std::int32_t* other) override;
     HRESULT STDMETHODCALLTYPE GetPage(std::int32_t index, void** result) override;
     HRESULT STDMETHODCALLTYPE Unused24() override { return E_NOTIMPL; }

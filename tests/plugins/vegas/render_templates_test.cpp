@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "harness/plugin_module.h"
 #include "harness/read_host.h"
+#include "host/property_page_interfaces.h"
 #include "host/render_interfaces.h"
 #include "host/result_codes.h"
 
@@ -268,10 +271,24 @@ TEST_F(RenderTemplates, ClassSlots) {
     EXPECT_EQ(value, -1);
     EXPECT_EQ(renderClass_->GetTemplateCount(nullptr), E_INVALIDARG);
     EXPECT_EQ(renderClass_->GetPageCount(&value, nullptr), E_INVALIDARG);
-    EXPECT_EQ(renderClass_->GetPageCount(&value, &other), E_NOTIMPL);
+    EXPECT_EQ(renderClass_->GetPageCount(&value, &other), S_OK);
+    EXPECT_EQ(value, 2);
     EXPECT_EQ(renderClass_->Unused20(), E_NOTIMPL);
     EXPECT_EQ(renderClass_->Prepare25(), S_OK);
     EXPECT_EQ(renderClass_->About(nullptr), S_OK);
+
+    // The module's pages, as the host receives them (their dialogs are
+    // driven on the headless model by the pages test).
+    const char16_t* titles[] = {u"Video", u"Audio"};
+    for (std::int32_t index : {0, 1}) {
+        void* page = nullptr;
+        ASSERT_EQ(renderClass_->GetPage(index, &page), S_OK);
+        PROPPAGEINFO info{};
+        ASSERT_EQ(vegas_harness::callSlot<HRESULT>(page, 6, &info), S_OK);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(info.pszTitle)), titles[index]);
+        CoTaskMemFree(info.pszTitle);
+        EXPECT_EQ(vegas_harness::callSlot<ULONG>(page, 2), 0u);
+    }
 
     // Each class makes the other, handing on its host object.
     vegas::ISfReadFileClass* host = createReadClass();
