@@ -592,6 +592,15 @@ private:
 
 constexpr bool kEmulated = sizeof(void*) == 4;  // the 32-bit leg runs under qemu
 
+// The thread sanitizer makes the 1080p runs of all 72 pairs take more than
+// ten minutes; there every ninth pair takes them, which still meets both
+// pictures and all four matrices at 1 and 8 threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kLargeEvery = 9;
+#else
+constexpr int kLargeEvery = 1;
+#endif
+
 // Every pair, both directions, both pictures at the small sizes and one of
 // them, by turns, at 1080p; the matrix changes from pair to pair so each
 // meets all four.
@@ -607,7 +616,7 @@ TEST_F(RouteMatrix, EveryPairMatchesTheReference) {
             CheckPair(pair, 6, 30, content, o, false);
         }
         const Content large = index % 2 ? Content::kNatural : Content::kChart;
-        if (!kEmulated) CheckPair(pair, 1920, 1080, large, o, true);
+        if (!kEmulated && index % kLargeEvery == 0) CheckPair(pair, 1920, 1080, large, o, true);
         if (HasFailure()) return;
     }
 }
