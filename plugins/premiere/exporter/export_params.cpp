@@ -143,7 +143,7 @@ void updateFixedLists(const ParamAccess& params) {
 void updateColorSpaceList(const ParamAccess& params) {
     std::vector<ParamListEntry> entries;
     if ((currentCodec(params).kind & kSubTypeIsYuv) != 0) {
-        entries = {{1, colorSpaceText(1)}, {2, colorSpaceText(2)}};
+        entries = {{{1}, colorSpaceText(1)}, {{2}, colorSpaceText(2)}};
     }
     params.setValueList("ColorSpace", entries, {2}, entries.empty() ? 1 : 0);
 }
@@ -162,9 +162,9 @@ void updateRenderPixelFormatList(const ParamAccess& params) {
                                   0};
     const std::vector<FormatInfo> formats = GetCompressibleFormatInfos(out);
     std::vector<ParamListEntry> entries;
-    if (formats.size() >= 2) entries.push_back({0, "Auto"});
+    if (formats.size() >= 2) entries.push_back({{0}, "Auto"});
     for (const FormatInfo& format : formats)
-        entries.push_back({format.pixelFormat, format.description});
+        entries.push_back({{format.pixelFormat}, format.description});
     params.setValueList("RenderPixelFormat", entries, {0}, 0);
 }
 
@@ -180,7 +180,7 @@ void updateFormatRestrictions(const ParamAccess& params) {
         if (!text.empty()) text += " , ";
         text += formatString("Height mod %u", unsigned(yMultiple));
     }
-    params.setList("FormatRestrictions", {{0, text.empty() ? "None" : text}});
+    params.setList("FormatRestrictions", {{{0}, text.empty() ? "None" : text}});
 }
 
 std::int32_t validateParamChanged(ExporterInstance& instance, ParamChangedRecord* record) {
