@@ -1,9 +1,9 @@
 // Fuzz target: arbitrary bytes as a compressed frame of a valid stream,
 // through the exported functions only. The first input byte picks one of
 // several streams (route, size, interlacing, thread count); the rest is the
-// frame; streams decode into planar, packed and flipped layouts. A frame may only decode (0),
-// belong to another stream (-12) or be corrupt (-13); anything else, or any memory error, is a
-// finding.
+// frame; streams decode into planar, packed and flipped layouts. A frame may
+// only decode (0), belong to another stream (-12) or be corrupt (-13);
+// anything else, or any memory error, is a finding.
 #include <tervolin.h>
 
 #include <cstdint>

@@ -31,14 +31,14 @@ struct Plane {
     }
 };
 
-int Taps121(int a, int b, int c) {
+inline int Taps121(int a, int b, int c) {
     return (a + 2 * b + c + 2) >> 2;
 }
-uint8_t TapsUp(int before, int a, int b, int after) {
+inline uint8_t TapsUp(int before, int a, int b, int after) {
     return static_cast<uint8_t>(std::clamp((9 * (a + b) - before - after + 8) >> 4, 0, 255));
 }
 
-Plane HalveColumns(const Plane& s) {
+inline Plane HalveColumns(const Plane& s) {
     Plane d(s.width / 2, s.height);
     for (int32_t y = 0; y < d.height; ++y)
         for (int32_t k = 0; k < d.width; ++k)
@@ -47,7 +47,7 @@ Plane HalveColumns(const Plane& s) {
     return d;
 }
 
-Plane HalveRows(const Plane& s) {
+inline Plane HalveRows(const Plane& s) {
     Plane d(s.width, s.height / 2);
     for (int32_t y = 0; y < d.height; ++y)
         for (int32_t x = 0; x < d.width; ++x)
@@ -56,7 +56,7 @@ Plane HalveRows(const Plane& s) {
     return d;
 }
 
-Plane DoubleColumns(const Plane& s) {
+inline Plane DoubleColumns(const Plane& s) {
     Plane d(2 * s.width, s.height);
     for (int32_t y = 0; y < s.height; ++y) {
         for (int32_t k = 0; k < s.width; ++k) {
@@ -68,7 +68,7 @@ Plane DoubleColumns(const Plane& s) {
     return d;
 }
 
-Plane DoubleRows(const Plane& s) {
+inline Plane DoubleRows(const Plane& s) {
     Plane d(s.width, 2 * s.height);
     for (int32_t i = 0; i < s.height; ++i) {
         for (int32_t x = 0; x < s.width; ++x) {
@@ -81,8 +81,8 @@ Plane DoubleRows(const Plane& s) {
 }
 
 // `resample` applied to the whole plane, or to each field of it on its own.
-Plane PerField(const Plane& p, bool interlaced,
-               const std::function<Plane(const Plane&)>& resample) {
+inline Plane PerField(const Plane& p, bool interlaced,
+                      const std::function<Plane(const Plane&)>& resample) {
     if (!interlaced) return resample(p);
     Plane fields[2] = {Plane(p.width, p.height / 2), Plane(p.width, p.height / 2)};
     for (int32_t y = 0; y < p.height; ++y)

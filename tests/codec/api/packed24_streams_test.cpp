@@ -17,6 +17,7 @@ namespace {
 using interface_test::AsFrameType;
 using interface_test::CallerFrame;
 using interface_test::Extended;
+using interface_test::Stream;
 using Pixel = std::array<int, 3>;
 
 // 40 pixels a row: heads, kernel steps and tails all occur.
@@ -50,10 +51,6 @@ Pixel UniformValue(const CallerFrame& frame) {
     return value;
 }
 
-struct Stream {
-    std::vector<uint8_t> header, frame;
-};
-
 class Packed24Streams : public interface_test::OpenInstance {
 protected:
     // Compresses a uniform frame of `format` to `target` with the colour
@@ -69,21 +66,7 @@ protected:
         TervolinFrameTypeEx out = Extended(kWidth, kHeight, target);
         out.color_space = colorSpace;
         out.range = range;
-        const void* header = nullptr;
-        int32_t headerSize = 0, maxFrameSize = 0, size = 0;
-        Stream s;
-        EXPECT_EQ(tervolin_compress_begin(handle, AsFrameType(in), AsFrameType(out), &header,
-                                          &headerSize, &maxFrameSize),
-                  TERVOLIN_OK);
-        if (!header) return s;
-        s.header.assign(static_cast<const uint8_t*>(header),
-                        static_cast<const uint8_t*>(header) + headerSize);
-        const CallerFrame frame = Uniform(format, pixel);
-        s.frame.resize(static_cast<size_t>(maxFrameSize));
-        EXPECT_EQ(tervolin_compress(handle, &frame.planes, s.frame.data(), &size), TERVOLIN_OK);
-        s.frame.resize(static_cast<size_t>(size));
-        EXPECT_EQ(tervolin_compress_end(handle), TERVOLIN_OK);
-        return s;
+        return CompressOneFrame(in, out, Uniform(format, pixel).planes);
     }
 
     // Decodes a stream into `format`, colour space and range from its header.

@@ -21,6 +21,7 @@ namespace {
 using interface_test::AsFrameType;
 using interface_test::CallerFrame;
 using interface_test::Extended;
+using interface_test::Stream;
 using Bytes = std::vector<uint8_t>;
 
 // Head, kernel and tail in every row.
@@ -60,10 +61,6 @@ Bytes UniformValue(const CallerFrame& frame) {
     return value;
 }
 
-struct Stream {
-    Bytes header, frame;
-};
-
 // Colour space and range of a frame type; 0 leaves the library's default.
 struct Matrix {
     int32_t colorSpace, range;
@@ -99,20 +96,7 @@ protected:
         }
         out.color_space = matrix.colorSpace;
         out.range = matrix.range;
-        const void* header = nullptr;
-        int32_t headerSize = 0, maxFrameSize = 0, size = 0;
-        Stream s;
-        EXPECT_EQ(tervolin_compress_begin(handle, AsFrameType(in), AsFrameType(out), &header,
-                                          &headerSize, &maxFrameSize),
-                  TERVOLIN_OK);
-        if (!header) return s;
-        s.header.assign(static_cast<const uint8_t*>(header),
-                        static_cast<const uint8_t*>(header) + headerSize);
-        s.frame.resize(static_cast<size_t>(maxFrameSize));
-        EXPECT_EQ(tervolin_compress(handle, &frame.planes, s.frame.data(), &size), TERVOLIN_OK);
-        s.frame.resize(static_cast<size_t>(size));
-        EXPECT_EQ(tervolin_compress_end(handle), TERVOLIN_OK);
-        return s;
+        return CompressOneFrame(in, out, frame.planes);
     }
 
     // Decodes into `format` (ANY: the default, which `resolved` receives).

@@ -36,6 +36,7 @@ using chroma_reference::Plane;
 using interface_test::AsFrameType;
 using interface_test::CallerFrame;
 using interface_test::Extended;
+using interface_test::Stream;
 using Bytes = std::vector<uint8_t>;
 
 // ---- Formats ----------------------------------------------------------------
@@ -440,10 +441,6 @@ Picture Load(const CallerFrame& f, const Layout& l, int32_t w, int32_t h) {
 
 // ---- Streams ----------------------------------------------------------------
 
-struct Stream {
-    Bytes header, frame;
-};
-
 struct Options {
     int m = 3;  // matrix index
     bool interlaced = false, flip = false;
@@ -474,24 +471,7 @@ protected:
             }
         }
         in.flags = o.flip ? TERVOLIN_FLAG_FLIP : 0;
-        const void* header = nullptr;
-        int32_t headerSize = 0, maxFrameSize = 0, size = 0;
-        Stream s;
-        EXPECT_EQ(tervolin_compress_begin(handle, AsFrameType(in), AsFrameType(out), &header,
-                                          &headerSize, &maxFrameSize),
-                  TERVOLIN_OK);
-        if (!header) return s;
-        s.header.assign(static_cast<const uint8_t*>(header),
-                        static_cast<const uint8_t*>(header) + headerSize);
-        // One output buffer for all frames: fresh multi-megabyte buffers
-        // would cost more than the codec.
-        if (output_.size() < static_cast<size_t>(maxFrameSize)) {
-            output_.resize(static_cast<size_t>(maxFrameSize));
-        }
-        EXPECT_EQ(tervolin_compress(handle, &frame.planes, output_.data(), &size), TERVOLIN_OK);
-        s.frame.assign(output_.begin(), output_.begin() + size);
-        EXPECT_EQ(tervolin_compress_end(handle), TERVOLIN_OK);
-        return s;
+        return CompressOneFrame(in, out, frame.planes);
     }
 
     CallerFrame Decompress(const Stream& s, int32_t pixel, int32_t w, int32_t h, CallerLayout at,
@@ -585,9 +565,6 @@ protected:
         CheckCompress(pair, w, h, content, o, variants);
         CheckDecompress(pair, w, h, content, o, variants);
     }
-
-private:
-    Bytes output_;
 };
 
 constexpr bool kEmulated = sizeof(void*) == 4;  // the 32-bit leg runs under qemu

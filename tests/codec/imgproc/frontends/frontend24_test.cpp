@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/kernel_buffers.h"
+#include "support/packed_split_check.h"
 
 namespace {
 
@@ -155,68 +156,11 @@ TEST(Frontend24, DriverCallsHeadKernelAndTail) {
     }
 }
 
-// One frame converted with its planes at every phase gives the same plane
-// bytes, and decoding them at every phase the same packed bytes; nothing
-// outside the rows is written; absent planes stay absent.
-template <typename Frontend>
-void CheckConversionIgnoresSplit(int32_t planeCount) {
-    SCOPED_TRACE(typeid(Frontend).name());
-    const Frontend frontend;
-    const int32_t width = 100, rows = 3, pitch = 3 * width + 8;
-    std::mt19937 random(7);
-    kernel_test::RowBuffer image(3 * width, rows, pitch, 4);
-    image.FillRandom(random);
-    std::vector<uint8_t> firstPlanes, firstPacked;
-    for (int32_t phase = 0; phase < 16; ++phase) {
-        SCOPED_TRACE(phase);
-        kernel_test::RowBuffer planeBuffer(width + 32, 3 * rows, width + 32, phase);
-        planeBuffer.FillRandom(random);
-        const kernel_test::RowBuffer untouched(planeBuffer);
-        PlaneRef planes[4] = {};
-        for (int32_t i = 0; i < planeCount; ++i)
-            planes[i] = {planeBuffer.Row(i * rows), planeBuffer.Pitch()};
-        frontend.ConvertToPlanes(&static_cast<const PlaneRef&>(PlaneRef{image.Row(0), pitch}),
-                                 width, rows, planes);
-        std::vector<uint8_t> got;
-        for (int32_t y = 0; y < 3 * rows; ++y) {
-            for (int32_t x = 0; x < width + 32; ++x) {
-                const bool written = y < planeCount * rows && x < width;
-                if (!written) {
-                    ASSERT_EQ(planeBuffer.At(y, x), untouched.At(y, x)) << y << " " << x;
-                } else {
-                    got.push_back(planeBuffer.At(y, x));
-                }
-            }
-        }
-        if (phase == 0) firstPlanes = got;
-        ASSERT_EQ(got, firstPlanes);
-
-        kernel_test::RowBuffer decoded(image);
-        decoded.FillRandom(random);
-        const kernel_test::RowBuffer before(decoded);
-        const PlaneRef out{decoded.Row(0), pitch};
-        frontend.ConvertFromPlanes(&out, width, rows, planes);
-        got.clear();
-        for (int32_t y = 0; y < rows; ++y) {
-            for (int32_t x = 0; x < pitch && (y < rows - 1 || x < 3 * width); ++x) {
-                if (x >= 3 * width) {
-                    ASSERT_EQ(decoded.At(y, x), before.At(y, x));
-                } else {
-                    got.push_back(decoded.At(y, x));
-                }
-            }
-        }
-        ASSERT_EQ(before.Bytes()[0], decoded.Bytes()[0]);
-        if (phase == 0) firstPacked = got;
-        ASSERT_EQ(got, firstPacked);
-    }
-}
-
 TEST(Frontend24, ConversionIgnoresTheRowSplit) {
-    CheckConversionIgnoresSplit<FrontendRGB24>(3);
-    CheckConversionIgnoresSplit<FrontendBGR24ToYUV<Rec709_Limited>>(3);
-    CheckConversionIgnoresSplit<FrontendRGB24ToLuma<Rec601_Full>>(1);
-    CheckConversionIgnoresSplit<FrontendV308Luma>(1);
+    kernel_test::CheckConversionIgnoresSplit<FrontendRGB24>(3);
+    kernel_test::CheckConversionIgnoresSplit<FrontendBGR24ToYUV<Rec709_Limited>>(3);
+    kernel_test::CheckConversionIgnoresSplit<FrontendRGB24ToLuma<Rec601_Full>>(1);
+    kernel_test::CheckConversionIgnoresSplit<FrontendV308Luma>(1);
 }
 
 TEST(Frontend24, Queries) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/kernel_buffers.h"
+#include "support/packed_split_check.h"
 
 namespace {
 
@@ -300,81 +301,13 @@ TEST(Frontend32, KnownValues) {
     CheckValues<FrontendABGR, 4>({0x80, 1, 2, 3}, {255, 2, 1, 0x80}, {0x80, 1, 2, 3});
 }
 
-// One frame converted with its planes at every phase gives the same plane
-// bytes, and decoding them at every phase the same packed bytes, with 255 in
-// the fourth byte without alpha; nothing outside the rows is written, and
-// planes a class does not have stay untouched.
-template <typename Frontend>
-void CheckConversionIgnoresSplit(int32_t planeCount, unsigned fourthByte) {
-    SCOPED_TRACE(typeid(Frontend).name());
-    const Frontend frontend;
-    const int32_t width = 100, rows = 3, pitch = 4 * width + 8;
-    std::mt19937 random(7);
-    kernel_test::RowBuffer image(4 * width, rows, pitch, 4);
-    image.FillRandom(random);
-    std::vector<uint8_t> firstPlanes, firstPacked;
-    for (int32_t phase = 0; phase < 16; ++phase) {
-        SCOPED_TRACE(phase);
-        kernel_test::RowBuffer planeBuffer(width + 32, 4 * rows, width + 32, phase);
-        planeBuffer.FillRandom(random);
-        const kernel_test::RowBuffer untouched(planeBuffer);
-        PlaneRef planes[4] = {};
-        for (int32_t i = 0; i < 4; ++i)
-            planes[i] = {planeBuffer.Row(i * rows), planeBuffer.Pitch()};
-        if (planeCount < 4 && phase % 2) planes[3] = PlaneRef{};  // present or not, untouched
-        const PlaneRef in{image.Row(0), pitch};
-        frontend.ConvertToPlanes(&in, width, rows, planes);
-        std::vector<uint8_t> got;
-        for (int32_t y = 0; y < 4 * rows; ++y) {
-            for (int32_t x = 0; x < width + 32; ++x) {
-                if (y < planeCount * rows && x < width) {
-                    got.push_back(planeBuffer.At(y, x));
-                } else {
-                    ASSERT_EQ(planeBuffer.At(y, x), untouched.At(y, x)) << y << " " << x;
-                }
-            }
-        }
-        if (phase == 0) firstPlanes = got;
-        ASSERT_EQ(got, firstPlanes);
-
-        kernel_test::RowBuffer decoded(image);
-        decoded.FillRandom(random);
-        const kernel_test::RowBuffer before(decoded);
-        const PlaneRef out{decoded.Row(0), pitch};
-        frontend.ConvertFromPlanes(&out, width, rows, planes);
-        got.clear();
-        for (int32_t y = 0; y < rows; ++y) {
-            for (int32_t x = 0; x < pitch && (y < rows - 1 || x < 4 * width); ++x) {
-                if (x >= 4 * width) {
-                    ASSERT_EQ(decoded.At(y, x), before.At(y, x));
-                } else {
-                    got.push_back(decoded.At(y, x));
-                }
-            }
-        }
-        ASSERT_EQ(before.Bytes()[0], decoded.Bytes()[0]);
-        if (phase == 0) firstPacked = got;
-        ASSERT_EQ(got, firstPacked);
-        for (int32_t y = 0; y < rows; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t* p = decoded.Row(y) + 4 * x;
-                const uint8_t* q = image.Row(y) + 4 * x;
-                for (unsigned k = 0; k < 4; ++k) {
-                    const bool fourth = k == fourthByte;
-                    ASSERT_EQ(p[k], fourth && planeCount < 4 ? 255 : q[k])
-                        << "row " << y << " pixel " << x << " byte " << k;
-                }
-            }
-        }
-    }
-}
-
 TEST(Frontend32, ConversionIgnoresTheRowSplit) {
-    CheckConversionIgnoresSplit<FrontendRGBX>(3, 3);
-    CheckConversionIgnoresSplit<FrontendXBGR>(3, 0);
-    CheckConversionIgnoresSplit<FrontendVUYX>(3, 3);
-    CheckConversionIgnoresSplit<FrontendBGRA>(4, 3);
-    CheckConversionIgnoresSplit<FrontendAYUV>(4, 0);
+    // Lossless; without alpha the fourth byte comes back as 255.
+    kernel_test::CheckConversionIgnoresSplit<FrontendRGBX>(3, true, 3);
+    kernel_test::CheckConversionIgnoresSplit<FrontendXBGR>(3, true, 0);
+    kernel_test::CheckConversionIgnoresSplit<FrontendVUYX>(3, true, 3);
+    kernel_test::CheckConversionIgnoresSplit<FrontendBGRA>(4, true);
+    kernel_test::CheckConversionIgnoresSplit<FrontendAYUV>(4, true);
 }
 
 TEST(Frontend32, Queries) {
