@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "avi/avi_reader.h"
-#include "host/memory_token.h"
+#include "kit/sf_read_streams.h"
 #include "module_tables.h"
 #include "plugins/common/support/file_doubles.h"
 #include "read/file_opener.h"
@@ -50,10 +50,8 @@ std::uint64_t declaredPixels(plugin_test::MemoryFile& file) {
 const std::vector<std::uint8_t>* gInput = nullptr;
 
 vegas::SfMemoryToken directToken(std::vector<std::uint8_t>& memory) {
-    vegas::SfMemoryToken token{};
-    token.mode = vegas::kTokenDirect;
-    token.data = memory.data();
-    token.dataSize = static_cast<std::int64_t>(memory.size());
+    vegas::SfMemoryToken token;
+    vegas::SfInitLocalMemoryToken(&token, memory.data(), static_cast<std::int64_t>(memory.size()));
     return token;
 }
 
@@ -98,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vegas::setReadFileOpenerForTest([](const std::u16string&) {
             return std::make_unique<plugin_test::MemoryFile>(*gInput);
         });
-        vegas::moduleTables().ensureBuilt();
+        vegas::builtModuleTables();
         return true;
     }();
     (void)ready;

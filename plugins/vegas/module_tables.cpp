@@ -19,4 +19,10 @@ ModuleTables& moduleTables() {
     return tables;
 }
 
+const ModuleTables& builtModuleTables() {
+    ModuleTables& tables = moduleTables();
+    tables.ensureBuilt();
+    return tables;
+}
+
 }  // namespace vegas

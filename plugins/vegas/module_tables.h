@@ -34,5 +34,7 @@ private:
 
 // The tables of this module, over the codec library's own entry.
 ModuleTables& moduleTables();
+// The same tables, built before they are handed out.
+const ModuleTables& builtModuleTables();
 
 }  // namespace vegas

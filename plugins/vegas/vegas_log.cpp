@@ -16,13 +16,25 @@ std::string timeText(std::time_t time, const char* format) {
     return std::string(text, length);
 }
 
-template <class... Args>
-std::string formatted(const char* format, Args... args) {
-    const int length = std::snprintf(nullptr, 0, format, args...);
+// printf-style text; empty when the format yields none.
+std::string formattedList(const char* format, std::va_list args) {
+    std::va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
     if (length <= 0) return {};
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    std::snprintf(text.data(), text.size(), format, args...);
+    std::vsnprintf(text.data(), text.size(), format, args);
     return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::string text = formattedList(format, args);
+    va_end(args);
+    return text;
 }
 
 }  // namespace
@@ -98,16 +110,7 @@ void VegasLog::print(const char* format, ...) {
     if (!enabled_) return;
     std::va_list args;
     va_start(args, format);
-    std::va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<std::size_t>(length));
-    }
+    const std::string text = formattedList(format, args);
     va_end(args);
     writeLine(text);
 }

@@ -8,12 +8,6 @@ namespace {
 
 constexpr int kFormatCombo = 1001;
 
-const FormatTables& tables() {
-    ModuleTables& tables = moduleTables();
-    tables.ensureBuilt();
-    return tables.formatTables();
-}
-
 }  // namespace
 
 CVideoPropertyPage::CVideoPropertyPage(void* moduleInstance)
@@ -24,7 +18,7 @@ std::intptr_t CVideoPropertyPage::OnWriteToTemplate() {
     platform::comboClear(window_, kFormatCombo);
     int selected = -1;
     int index = 0;
-    for (const CodecInfo& codec : tables().codecInfos.rows) {
+    for (const CodecInfo& codec : builtModuleTables().formatTables().codecInfos.rows) {
         platform::comboAdd(window_, kFormatCombo, codec.name, static_cast<std::int32_t>(codec.fcc));
         if (selected < 0 && codec.fcc == template_->stream.biCompression) selected = index;
         ++index;
@@ -40,7 +34,7 @@ std::intptr_t CVideoPropertyPage::OnReadFromTemplate(void* window, std::uint32_t
     std::int32_t fcc = 0;
     if (template_ != nullptr && platform::comboSelectedValue(window, kFormatCombo, &fcc)) {
         try {
-            const FormatTables& formats = tables();
+            const FormatTables& formats = builtModuleTables().formatTables();
             const CodecInfo& codec =
                 formats.codecInfos.Lookup_by_fcc(static_cast<std::uint32_t>(fcc));
             const FormatInfo& frames =

@@ -44,12 +44,6 @@ HRESULT storeNumber(void* value, std::int32_t valueSize, const T& number) {
     return S_OK;
 }
 
-const FormatTables& readTables() {
-    ModuleTables& tables = moduleTables();
-    tables.ensureBuilt();
-    return tables.formatTables();
-}
-
 }  // namespace
 
 CReadFile::CReadFile(CReadFileClass* fileClass) : ComObject(0), fileClass_(fileClass) {
@@ -226,7 +220,7 @@ void CReadFile::openAvi(AviSource& source) {
         throw std::runtime_error("Avi parse failed:\n" + source.reader->errorText());
     }
     auto video = std::make_shared<VideoStreamInfo>();
-    video->setup(0, source.reader, readTables());
+    video->setup(0, source.reader, builtModuleTables().formatTables());
     source.video = video.get();
     source.streams.push_back(std::move(video));
     for (const std::size_t index : source.reader->findStreams(avi::kAudio)) {

@@ -34,9 +34,7 @@ HRESULT CReadFileClass::ProbeHandle(platform::FileHandle handle, const std::uint
     if (!file.seek(0)) return E_FAIL;
     HRESULT result = S_OK;
     try {
-        ModuleTables& tables = moduleTables();
-        tables.ensureBuilt();
-        probeFile(file, tables.formatTables());
+        probeFile(file, builtModuleTables().formatTables());
     } catch (const std::exception&) {
         result = E_FAIL;
     }

@@ -78,17 +78,18 @@ HRESULT CReadVideoStream::GetFrameRecord(std::int64_t frame, void* /*unused*/,
 
 HRESULT CReadVideoStream::ReadFrame(std::int64_t frame, void* unused, SfMemoryToken* token,
                                     HostFrameRecord* record, std::int64_t* dataSize) {
-    const HRESULT filled = GetFrameRecord(frame, unused, record);
-    if (filled != S_OK) return filled;
-    const std::lock_guard<std::mutex> lock(mutex_);
+    // Mapped first: a request refused for its record still hands the token
+    // back.
     CMappingOfSfMemoryToken mapping(token, kTokenAccessWrite);
-    HRESULT result = E_FAIL;
-    try {
-        decodeFrame(frame, mapping.Pointer(), mapping.DataSize());
-        if (dataSize != nullptr) *dataSize = mapping.DataSize();
-        result = S_OK;
-    } catch (const std::exception&) {
-        result = E_FAIL;
+    HRESULT result = GetFrameRecord(frame, unused, record);
+    if (result == S_OK) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        try {
+            decodeFrame(frame, mapping.Pointer(), mapping.DataSize());
+            if (dataSize != nullptr) *dataSize = mapping.DataSize();
+        } catch (const std::exception&) {
+            result = E_FAIL;
+        }
     }
     mapping.Dispose();
     return result;

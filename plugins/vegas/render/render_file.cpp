@@ -63,10 +63,8 @@ HRESULT CRenderFile::SetStream(std::int32_t index, IUnknown* stream) {
 
 HRESULT CRenderFile::Render(ISfRenderProgress* progress, void* /*unused1*/, void* /*unused2*/) {
     try {
-        ModuleTables& tables = moduleTables();
-        tables.ensureBuilt();
         const RenderRequest request{streams_.get(), templ_, path_, progress,
-                                    &tables.formatTables()};
+                                    &builtModuleTables().formatTables()};
         return renderResult(request);
     } catch (const std::exception&) {
         return E_FAIL;

@@ -12,12 +12,6 @@
 namespace vegas {
 namespace {
 
-const ModuleTables& tables() {
-    ModuleTables& tables = moduleTables();
-    tables.ensureBuilt();
-    return tables;
-}
-
 // A record handed out through `result`; E_OUTOFMEMORY when there is none.
 HRESULT handOut(SfTemplateRecord* record, SfTemplateRecord** result) {
     *result = record;
@@ -57,20 +51,20 @@ HRESULT CRenderFileClass::CreateRenderFile(void** result, const char16_t* path,
 }
 
 HRESULT CRenderFileClass::GetTemplateCount(std::int32_t* count) {
-    return store(count, static_cast<std::int32_t>(tables().templates().size()));
+    return store(count, static_cast<std::int32_t>(builtModuleTables().templates().size()));
 }
 
 HRESULT CRenderFileClass::GetTemplate(SfTemplateRecord** result, std::int32_t index) {
     if (result == nullptr) return E_INVALIDARG;
     *result = nullptr;
-    const std::vector<TemplateInfo>& list = tables().templates();
+    const std::vector<TemplateInfo>& list = builtModuleTables().templates();
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return E_INVALIDARG;
     return FillTemplate(result, &list[static_cast<std::size_t>(index)], index);
 }
 
 HRESULT CRenderFileClass::FindTemplate(const GUID* guid, std::int32_t* index) {
     if (guid == nullptr || index == nullptr) return E_INVALIDARG;
-    const std::vector<TemplateInfo>& list = tables().templates();
+    const std::vector<TemplateInfo>& list = builtModuleTables().templates();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].guid == *guid) {
             *index = static_cast<std::int32_t>(i);
@@ -94,7 +88,7 @@ HRESULT CRenderFileClass::ValidateTemplate(SfTemplateRecord** result, const SfTe
     if (result == nullptr || templ == nullptr || source == nullptr) return E_INVALIDARG;
     *result = nullptr;
     if (!templateSizesValid(templ) || !templateSizesValid(source)) return E_INVALIDARG;
-    return validateTemplate(*templ, *source, tables().formatTables().codecInfos, result);
+    return validateTemplate(*templ, *source, builtModuleTables().formatTables().codecInfos, result);
 }
 
 HRESULT CRenderFileClass::GetPageCount(std::int32_t* count, std::int32_t* other) {
@@ -135,7 +129,7 @@ HRESULT CRenderFileClass::FillTemplate(SfTemplateRecord** result, const void* in
     *result = nullptr;
     try {
         return handOut(
-            fillTemplate(*static_cast<const TemplateInfo*>(info), index, tables().formatTables()),
+            fillTemplate(*static_cast<const TemplateInfo*>(info), index, builtModuleTables().formatTables()),
             result);
     } catch (const std::exception&) {
         return E_FAIL;

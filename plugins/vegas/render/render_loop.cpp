@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -233,7 +234,12 @@ void renderLoop(const RenderRequest& request) {
             const auto asked = static_cast<std::int64_t>(
                 std::min<double>(sampleRate * seconds, std::numeric_limits<std::int32_t>::max()));
             await(audioWrite);
-            audioBuffer.resize(static_cast<std::size_t>(asked) * blockAlign);
+            // The host's format sizes the buffer: its bytes must not wrap
+            // where size_t has 32 bits, or the clamp of `read` below would
+            // trust a buffer smaller than asked.
+            const std::uint64_t bufferBytes = static_cast<std::uint64_t>(asked) * blockAlign;
+            if (bufferBytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+            audioBuffer.resize(static_cast<std::size_t>(bufferBytes));
             SfMemoryToken token{};
             SfInitLocalMemoryToken(&token, audioBuffer.data(),
                                    static_cast<std::int64_t>(audioBuffer.size()));

@@ -189,10 +189,12 @@ SfTemplateRecord* projectTemplate(const SfTemplateRecord& host) {
     record->value256 = 200;
     record->value260 = 1;
     record->frames = host.frames;
-    const auto* from = reinterpret_cast<const std::uint8_t*>(&host);
-    auto* to = reinterpret_cast<std::uint8_t*>(record);
-    std::memcpy(to + 304, from + 304, 400 - 304);
-    std::memcpy(to + 400, from + 400, 8);
+    // Everything from value304 to the end of the stream header as the host
+    // has it.
+    constexpr std::size_t kFirst = offsetof(SfTemplateRecord, value304);
+    constexpr std::size_t kEnd = offsetof(SfTemplateRecord, zero408);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + kFirst,
+                reinterpret_cast<const std::uint8_t*>(&host) + kFirst, kEnd - kFirst);
     if (record->stream.biHeight == 0) record->stream = record->frames;
     if (host.extraSize == kTemplateExtraBytes) {
         std::memcpy(extraData(record),

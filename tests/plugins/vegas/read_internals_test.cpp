@@ -28,8 +28,7 @@ using vegas_harness::AviSpec;
 using vegas_harness::HostToken;
 
 const vegas::FormatTables& tables() {
-    vegas::moduleTables().ensureBuilt();
-    return vegas::moduleTables().formatTables();
+    return vegas::builtModuleTables().formatTables();
 }
 
 Bytes fileBytes(const std::string& path) {

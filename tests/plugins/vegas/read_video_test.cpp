@@ -178,6 +178,9 @@ TEST_F(ReadVideo, FailedRequestsDisposeAndLeaveTheTokenAlone) {
         }
     }
     EXPECT_EQ(video_->ReadFrame(0, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+    HostToken refused(Mode::privateCopy, avi_.frameBytes);
+    EXPECT_EQ(video_->ReadFrame(0, nullptr, refused.token(), nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(refused.releases(), 1);
     // The stream serves the next request.
     HostToken token(Mode::direct, avi_.frameBytes);
     EXPECT_EQ(read(video_, 2, token), S_OK);

@@ -53,8 +53,7 @@ TEST(RenderRates, RateAndScale) {
 class RenderOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        vegas::ModuleTables& tables = vegas::moduleTables();
-        tables.ensureBuilt();
+        const vegas::ModuleTables& tables = vegas::builtModuleTables();
         tables_ = &tables.formatTables();
         ASSERT_GE(tables.templates().size(), 2u);
         templ_ = vegas::fillTemplate(tables.templates()[1], 1, *tables_);

@@ -262,6 +262,17 @@ TEST_F(Render, BrokenHostRatesCreateNoFile) {
     EXPECT_FALSE(std::filesystem::exists(folder_.file("z.avi")));
 }
 
+// Where size_t has 32 bits, a host rate whose second of audio does not fit
+// the address space fails the render: a wrapped buffer of 4 bytes would
+// take the 1000 frames the stream claims to have written.
+TEST_F(Render, AudioBufferBeyondTheAddressSpaceFails) {
+    if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit size_t does not wrap";
+    VideoRenderHost video(VideoSpec{});
+    AudioRenderHost audio(0, (1u << 30) + 1, 1000);
+    EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("w.avi"), &video, &audio, nullptr), E_FAIL);
+    EXPECT_TRUE(audio.asked().empty());
+}
+
 // Each failure of the host, the user's cancel, a frame that does not fit
 // its layout and an output that cannot be written end the render with
 // their result, every lent frame given back once and every copy released.
