@@ -121,7 +121,7 @@ TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {
     fake_host::FakeHost host;
     StandardParms parms{};
     alignas(8) ExporterInstanceHead head{};
-    EXPECT_EQ(Module::instance().xSDKExport(exSelBeginInstance, &parms, &head, nullptr), 7);
+    EXPECT_EQ(xSDKExport()(exSelBeginInstance, &parms, &head, nullptr), 7);
     EXPECT_EQ(head.privateData, nullptr);
 }
 
