@@ -121,8 +121,10 @@ void updateFrameRateList(const ParamAccess& params, std::int64_t ticksPerSecond)
 }
 
 void updateFixedLists(const ParamAccess& params) {
-    params.setValueList("ADBEVideoFieldType",
-                        {{{0}, "Progressive"}, {{1}, "Upper First"}, {{2}, "Lower First"}}, {0}, 0);
+    std::vector<ParamListEntry> fieldTypes;
+    for (std::int32_t type : {0, 1, 2})
+        fieldTypes.push_back({{type}, fieldTypeText(type)});
+    params.setValueList("ADBEVideoFieldType", fieldTypes, {0}, 0);
     params.setValueList("ADBEVideoAspect", {{ratioParam(1, 1), "Square pixels (1.0)"}},
                         ratioParam(1, 1), 0, sameRatio);
     std::vector<ParamListEntry> rates;

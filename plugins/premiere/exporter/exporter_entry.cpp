@@ -2,7 +2,6 @@
 // exception into a host result, the dispatch of the selectors, and the
 // module's statics (log name, global Error Suite holder).
 
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -42,13 +41,7 @@ void writeStartupRecord(ExporterInfoRecord* info) {
 
 void startup(StandardParms* parms, void* param1) {
     const BasicSuite* basicSuite = basicSuiteOf(parms);
-    auto errorSuite = std::make_unique<HostSuite<ErrorSuite>>(basicSuite);
-    try {
-        errorSuite->get();
-    } catch (const std::exception&) {
-        // Fatal errors are then only logged.
-    }
-    gErrorSuite = std::move(errorSuite);
+    gErrorSuite = holdErrorSuite(basicSuite);
     InitFormatTables(basicSuite);
     DumpFormatTables(basicSuite);
     writeStartupRecord(static_cast<ExporterInfoRecord*>(param1));

@@ -37,8 +37,11 @@ ExporterInstance::ExporterInstance(const BasicSuite* basicSuite) : basicSuite_(b
             std::make_unique<SuiteHolder>(basicSuite, kSuites[i].name, kSuites[i].version);
 }
 
+// Released in reverse, which gives the Window Suite back first.
+static_assert(ExporterInstance::kWindow + 1 == ExporterInstance::kSuiteCount,
+              "the Window Suite is made last");
+
 ExporterInstance::~ExporterInstance() {
-    holders_[kWindow]->release();
     for (int i = kSuiteCount - 1; i >= 0; --i)
         holders_[i]->release();
 }

@@ -68,13 +68,7 @@ std::intptr_t intOf(void* param) {
 
 void init(StandardParms* parms, ImporterInfoRecord* info) {
     const BasicSuite* basicSuite = basicSuiteOf(parms);
-    auto errorSuite = std::make_unique<HostSuite<ErrorSuite>>(basicSuite);
-    try {
-        errorSuite->get();
-    } catch (const std::exception&) {
-        // Fatal errors are then only logged.
-    }
-    gErrorSuite = std::move(errorSuite);
+    gErrorSuite = holdErrorSuite(basicSuite);
     InitFormatTables(basicSuite);
     DumpFormatTables(basicSuite);
     info->priority = 200;

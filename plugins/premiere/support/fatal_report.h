@@ -4,10 +4,16 @@
 // event for the user.
 
 #include <cstdint>
+#include <memory>
 
 #include "support/suite_holder.h"
 
 namespace premiere {
+
+// The Error Suite a module holds from startup to shutdown for its reports,
+// asked for at once. When the host does not give it, fatal errors are only
+// logged.
+std::unique_ptr<HostSuite<ErrorSuite>> holdErrorSuite(const BasicSuite* basicSuite);
 
 // Logs "FATAL: Unhandled exception during [<selectorName>] (<selector>):
 // <what>" and reports the same text under `title` when `errorSuite` is

@@ -19,9 +19,12 @@ const void* SuiteHolder::get() {
     std::lock_guard<std::mutex> lock(mutex_);
     const void* suite = suite_.load(std::memory_order_relaxed);
     if (suite == nullptr) {
-        const HostResult result = basicSuite_->acquireSuite(name_, version_, &suite);
-        PremiereLog::print("Acquiring suite: r: %d, v: %d, n: '%s', ptr: %p", result, version_,
-                           name_, suite);
+        // Standard parameters that lead to no basic suite give no suite.
+        if (basicSuite_ != nullptr) {
+            const HostResult result = basicSuite_->acquireSuite(name_, version_, &suite);
+            PremiereLog::print("Acquiring suite: r: %d, v: %d, n: '%s', ptr: %p", result,
+                               version_, name_, suite);
+        }
         if (suite == nullptr) {
             throw std::runtime_error(std::string("Could not acquire suite: '") + name_ +
                                      "', ver: " + std::to_string(version_));

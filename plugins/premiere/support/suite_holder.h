@@ -16,8 +16,8 @@ namespace premiere {
 
 class SuiteHolder {
 public:
-    // `basicSuite` is not owned and must outlive the holder; `name` is a
-    // static text.
+    // `basicSuite` is not owned and must outlive the holder (null: the host
+    // gives no suite); `name` is a static text.
     SuiteHolder(const BasicSuite* basicSuite, const char* name, std::int32_t version);
     ~SuiteHolder();
     SuiteHolder(const SuiteHolder&) = delete;

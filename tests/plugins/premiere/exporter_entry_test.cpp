@@ -117,11 +117,23 @@ TEST_F(Exporter, FailingStartupReachesTheGuard) {
     EXPECT_EQ(events[0].text, std::u16string(message.begin(), message.end()));
 }
 
+// Standard parameters that lead to no basic suite: the tables cannot be
+// built, and the guard answers.
+TEST(ExporterModule, StartupWithoutBasicSuite) {
+    StandardParms parms{};
+    alignas(8) ExporterInfoRecord info{};
+    EXPECT_EQ(xSDKExport()(exSelStartup, &parms, &info, nullptr), 99);
+    EXPECT_EQ(logLines().back(),
+              "FATAL: Unhandled exception during [exSelStartup] (0): Could not acquire suite: "
+              "'Premiere Image Processing Suite', ver: 2");
+    EXPECT_EQ(xSDKExport()(exSelShutdown, &parms, nullptr, nullptr), 0);
+}
+
 TEST(ExporterModule, BeginInstanceWithoutBasicSuite) {
     fake_host::FakeHost host;
     StandardParms parms{};
     alignas(8) ExporterInstanceHead head{};
-    EXPECT_EQ(Module::instance().xSDKExport(exSelBeginInstance, &parms, &head, nullptr), 7);
+    EXPECT_EQ(xSDKExport()(exSelBeginInstance, &parms, &head, nullptr), 7);
     EXPECT_EQ(head.privateData, nullptr);
 }
 

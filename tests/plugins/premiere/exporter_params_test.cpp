@@ -17,6 +17,33 @@ namespace {
 using namespace premiere;
 using namespace exporter_test;
 
+// Values as the exporter writes them: the unused bytes zero.
+ParamValue intParam(std::int32_t v) {
+    ParamValue value = ParamValue();
+    value.intValue = v;
+    return value;
+}
+ParamValue ticksParam(std::int64_t v) {
+    ParamValue value = ParamValue();
+    value.timeValue = v;
+    return value;
+}
+ParamValue floatParam(double v) {
+    ParamValue value = ParamValue();
+    value.floatValue = v;
+    return value;
+}
+ParamValue ratioParam(std::int32_t numerator, std::int32_t denominator) {
+    ParamValue value = ParamValue();
+    value.ratioValue = {numerator, denominator};
+    return value;
+}
+// By value: the host's records are packed, so their fields are not bound
+// to references.
+bool sameBytes(ParamValue a, ParamValue b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Parameters as a preset leaves them in the host.
 struct Preset {
     char codec[5];
@@ -29,25 +56,17 @@ struct Preset {
 };
 
 void applyPreset(fake_host::FakeHost& host, const Preset& preset) {
-    const auto intValue = [](std::int32_t v) {
-        ParamValue value{};
-        value.intValue = v;
-        return value;
-    };
-    ParamValue value{};
-    host.setParamValue("ADBEVideoCodec", intValue(multiCharConstant(preset.codec)));
-    host.setParamValue("ADBEVideoWidth", intValue(preset.width));
-    host.setParamValue("ADBEVideoHeight", intValue(preset.height));
-    value.ratioValue = preset.aspect;
-    host.setParamValue("ADBEVideoAspect", value);
-    value.timeValue = preset.ticksPerFrame;
-    host.setParamValue("ADBEVideoFPS", value);
-    host.setParamValue("ADBEVideoFieldType", intValue(preset.fieldType));
-    host.setParamValue("ColorSpace", intValue(preset.colorSpace));
-    value.floatValue = preset.sampleRate;
-    host.setParamValue("ADBEAudioRatePerSecond", value);
-    host.setParamValue("ADBEAudioNumChannels", intValue(preset.channels));
-    host.setParamValue("ADBEAudioSampleType", intValue(preset.sampleType));
+    host.setParamValue("ADBEVideoCodec", intParam(multiCharConstant(preset.codec)));
+    host.setParamValue("ADBEVideoWidth", intParam(preset.width));
+    host.setParamValue("ADBEVideoHeight", intParam(preset.height));
+    host.setParamValue("ADBEVideoAspect",
+                       ratioParam(preset.aspect.numerator, preset.aspect.denominator));
+    host.setParamValue("ADBEVideoFPS", ticksParam(preset.ticksPerFrame));
+    host.setParamValue("ADBEVideoFieldType", intParam(preset.fieldType));
+    host.setParamValue("ColorSpace", intParam(preset.colorSpace));
+    host.setParamValue("ADBEAudioRatePerSecond", floatParam(preset.sampleRate));
+    host.setParamValue("ADBEAudioNumChannels", intParam(preset.channels));
+    host.setParamValue("ADBEAudioSampleType", intParam(preset.sampleType));
 }
 
 constexpr std::int64_t kTicks = fake_host::FakeHost::kTicksPerSecond;
@@ -134,9 +153,7 @@ protected:
     }
 
     void set(const std::string& identifier, std::int32_t value) {
-        ParamValue param{};
-        param.intValue = value;
-        host_.setParamValue(identifier, param);
+        host_.setParamValue(identifier, intParam(value));
     }
     // The user changed `identifier`: the exporter updates what follows it.
     void changed(const char* identifier) {
@@ -260,49 +277,7 @@ protected:
         alignas(8) PostProcessParamsRecord record{record_.head, 0};
         ASSERT_EQ(call(host_, exSelPostProcessParams, &record), 0);
     }
-    void setTicks(const std::string& identifier, std::int64_t ticks) {
-        ParamValue value{};
-        value.timeValue = ticks;
-        host_.setParamValue(identifier, value);
-    }
-    void setFloat(const std::string& identifier, double rate) {
-        ParamValue value{};
-        value.floatValue = rate;
-        host_.setParamValue(identifier, value);
-    }
-    void setRatio(const std::string& identifier, ParamRatio ratio) {
-        ParamValue value{};
-        value.ratioValue = ratio;
-        host_.setParamValue(identifier, value);
-    }
 };
-
-// Values as the exporter writes them: the unused bytes zero.
-ParamValue intParam(std::int32_t v) {
-    ParamValue value = ParamValue();
-    value.intValue = v;
-    return value;
-}
-ParamValue ticksParam(std::int64_t v) {
-    ParamValue value = ParamValue();
-    value.timeValue = v;
-    return value;
-}
-ParamValue floatParam(double v) {
-    ParamValue value = ParamValue();
-    value.floatValue = v;
-    return value;
-}
-ParamValue ratioParam(std::int32_t numerator, std::int32_t denominator) {
-    ParamValue value = ParamValue();
-    value.ratioValue = {numerator, denominator};
-    return value;
-}
-// By value: the host's records are packed, so their fields are not bound
-// to references.
-bool sameBytes(ParamValue a, ParamValue b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 struct SourceCase {
     std::int32_t width, height, fieldType;
@@ -460,7 +435,7 @@ TEST_F(ExporterDeclaredParams, PresetValuesSnapToTheLists) {
     };
     for (const Ticks& rate : frameRates) {
         SCOPED_TRACE(rate.preset);
-        setTicks("ADBEVideoFPS", rate.preset);
+        host_.setParamValue("ADBEVideoFPS", ticksParam(rate.preset));
         postProcess();
         const std::int64_t kept = host_.param("ADBEVideoFPS").values.value.timeValue;
         EXPECT_EQ(kept, rate.kept);

@@ -1,5 +1,6 @@
 // Suite holders against the fake host: acquired once, released once,
-// withheld suites, and one acquisition for threads asking at once.
+// withheld suites, no basic suite, and one acquisition for threads asking
+// at once.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,12 @@ TEST(SuiteHolder, WithheldSuiteThrowsEveryTime) {
     // Another version of a suite is another suite.
     premiere::SuiteHolder other(host.basicSuite(), TimeSuite::kName, 2);
     EXPECT_THROW(other.get(), std::runtime_error);
+}
+
+TEST(SuiteHolder, NoBasicSuiteGivesNoSuite) {
+    HostSuite<TimeSuite> time(nullptr);
+    EXPECT_THROW(time.get(), std::runtime_error);
+    time.release();
 }
 
 TEST(SuiteHolder, ThreadsAskingAtOnceShareOneAcquisition) {
