@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "importer/importer_names.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr std::uint32_t kFormatPcm = 1;
 constexpr std::uint32_t kFormatFloat = 3;
 constexpr std::uint16_t kMaxChannels = 32;
+constexpr std::uint32_t kMaxBlockFrames = std::numeric_limits<std::int32_t>::max();
 
 // {tag-0000-0010-8000-00AA00389B71}: the sub format of a plain wave tag.
 AviGuid waveGuid(std::uint32_t tag) {
@@ -195,19 +197,28 @@ std::int32_t AudioInfo::importAudio(const ImportAudioRecord& record) {
     }
     const std::int64_t position = record.position;
     const std::int64_t start = position < 0 ? audioPosition_ : position;
+    // A block reaching past the last 64-bit position ends there: it lies
+    // beyond every stream, and reads as silence.
+    constexpr std::int64_t kLastPosition = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t end = start > kLastPosition - frames ? kLastPosition : start + frames;
     PremiereLog::print("importAudioRec7P->position: %lld", static_cast<long long>(position));
     PremiereLog::print("m_audioPosition           : %lld", static_cast<long long>(audioPosition_));
     PremiereLog::print("startPos                  : %lld", static_cast<long long>(start));
     PremiereLog::print("importAudioRec7P->size    : %u", frames);
-    PremiereLog::print("endPos                    : %lld", static_cast<long long>(start + frames));
+    PremiereLog::print("endPos                    : %lld", static_cast<long long>(end));
     PremiereLog::print("m_numAudioSampleFrames    : %lld",
                        static_cast<long long>(numSampleFrames_));
     const std::uint64_t blockAlign = format_.format.nBlockAlign;
-    const std::uint64_t startBytes = blockAlign * static_cast<std::uint64_t>(start);
+    // A start whose byte position leaves 64 bits is past every chunk.
+    const std::uint64_t startBytes =
+        static_cast<std::uint64_t>(start) <= std::numeric_limits<std::uint64_t>::max() / blockAlign
+            ? blockAlign * static_cast<std::uint64_t>(start)
+            : std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t sizeBytes = blockAlign * frames;
     PremiereLog::print("startPosBytes             : %lld", static_cast<long long>(startBytes));
     PremiereLog::print("sizeBytes                 : %lld", static_cast<long long>(sizeBytes));
-    if (sizeBytes > 0xFFFFFFFFu) return imDecompressionError;
+    // The host's conversions count sample frames in 32 signed bits.
+    if (sizeBytes > 0xFFFFFFFFu || frames > kMaxBlockFrames) return imDecompressionError;
     if (readBuffer_.size() < sizeBytes) readBuffer_.resize(sizeBytes);
 
     const std::vector<AviChunkEntry>& list = chunks();
@@ -241,7 +252,7 @@ std::int32_t AudioInfo::importAudio(const ImportAudioRecord& record) {
     const std::uint8_t silence = sampleType_ == kAudioSample8BitInt ? 0x80 : 0;
     std::fill(readBuffer_.begin() + static_cast<std::ptrdiff_t>(read),
               readBuffer_.begin() + static_cast<std::ptrdiff_t>(sizeBytes), silence);
-    audioPosition_ = start + frames;
+    audioPosition_ = end;
 
     const std::int32_t channelCount = format_.format.nChannels;
     const auto frameCount = static_cast<std::int32_t>(frames);

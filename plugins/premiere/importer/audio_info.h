@@ -35,8 +35,8 @@ public:
     // The audio fields of the host's file information; a state that is not
     // valid describes a silent substitute.
     void fillAudioInfo(FileInfoRecord& info) const;
-    // 0; 36 for a block of more than 2^32 - 1 bytes. A substitute writes
-    // silence into the host's arrays.
+    // 0; 36 for a block of more than 2^32 - 1 bytes or 2^31 - 1 sample
+    // frames. A substitute writes silence into the host's arrays.
     std::int32_t importAudio(const ImportAudioRecord& record);
     // The labels of the stream's channel mask (valid states only).
     void writeChannelLayout(ChannelLayoutRecord& record) const;

@@ -201,12 +201,9 @@ std::vector<FormatInfo> VideoInfo::buildDecodeFormats() const {
             // Refused: not offered.
         }
     }
-    TervolinFrameTypeEx info = queryInfo();
-    codec.decompressQuery(header, headerSize, nullptr, asFrameType(info));
-    const SubTypeInfo* subType = GetSubTypeInfo_by_trvTypeComp(info.ex_format);
     std::vector<FormatInfo> preferred;
     for (const FormatInfo& format : accepted) {
-        for (PrPixelFormat wanted : subType->preferredPixelFormats) {
+        for (PrPixelFormat wanted : subTypeInfo_.preferredPixelFormats) {
             if (format.pixelFormat == wanted) {
                 preferred.push_back(format);
                 break;

@@ -99,6 +99,8 @@ public:
                                 std::int32_t& num, std::int32_t& den);
 
 private:
+    // The formats the codec decodes the stream into, narrowed to the sub
+    // type's preferred ones when it accepts any of them; needs subTypeInfo_.
     std::vector<FormatInfo> buildDecodeFormats() const;
 
     TervolinImporter& importer_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
 #else
         profile_ = std::filesystem::path(platform::profileFolder());
 #endif
+        // The Windows profile is every test program's: the logs found now
+        // are earlier programs', never this module's.
+        earlierLogs_ = logFiles();
         module_ = std::make_unique<PluginModule>(path);
     }
 
@@ -44,13 +48,10 @@ public:
     // before the module's first line.
     std::vector<std::string> logLines() const {
         std::filesystem::path newest;
-        if (!std::filesystem::exists(logFolder())) return {};
-        for (const auto& file : std::filesystem::directory_iterator(logFolder())) {
-            const std::string name = file.path().filename().string();
-            if (name.rfind(logStem_ + "_", 0) == 0 && (newest.empty() || file.path() > newest)) {
-                newest = file.path();
-            }
+        for (const std::filesystem::path& file : logFiles()) {
+            if (earlierLogs_.count(file) == 0) newest = file;
         }
+        if (newest.empty()) return {};
         std::ifstream in(newest, std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
@@ -66,9 +67,23 @@ public:
     }
 
 private:
+    // The log files of the module's name in the log folder, oldest first
+    // (their names end in their creation time and number).
+    std::set<std::filesystem::path> logFiles() const {
+        std::set<std::filesystem::path> files;
+        if (!std::filesystem::exists(logFolder())) return files;
+        for (const auto& file : std::filesystem::directory_iterator(logFolder())) {
+            if (file.path().filename().string().rfind(logStem_ + "_", 0) == 0) {
+                files.insert(file.path());
+            }
+        }
+        return files;
+    }
+
     std::string logStem_;
     plugin_test::TempFolder profileFolder_;
     std::filesystem::path profile_;
+    std::set<std::filesystem::path> earlierLogs_;
     std::unique_ptr<PluginModule> module_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "importer/importer_module.h"
 
@@ -127,6 +128,34 @@ TEST_F(AudioImport, BlockReadAcrossChunks) {
     std::vector<std::vector<float>> none;
     ImportAudioRecord huge{};
     huge.size = 0xFFFFFFFFu;
+    huge.privateData = driver_.importer();
+    EXPECT_EQ(driver_.call(imImportAudio7, nullptr, &huge), imDecompressionError);
+    // Positions whose byte offsets leave 64 bits lie past the stream: silence,
+    // and the next block goes on from the last position there is.
+    const std::int64_t last = std::numeric_limits<std::int64_t>::max();
+    for (const std::int64_t position : {std::int64_t{1} << 62, last - 8}) {
+        SCOPED_TRACE(position);
+        ASSERT_EQ(driver_.importAudio(position, 16, channels), imNoErr);
+        for (const std::vector<float>& channel : channels)
+            EXPECT_EQ(channel, std::vector<float>(16, 0.0f));
+    }
+    from = logSize();
+    ASSERT_EQ(driver_.importAudio(-1, 16, channels), imNoErr);
+    EXPECT_TRUE(loggedSince(from, "startPos                  : " + std::to_string(last)));
+}
+
+TEST_F(AudioImport, BlockOfMoreFramesThanTheHostCounts) {
+    // 8-bit mono: 2^31 sample frames fit 32-bit byte counts, but not the
+    // host's conversions.
+    VideoFile spec;
+    spec.audioStreams = 1;
+    spec.audioBits = 8;
+    spec.audioChannels = 1;
+    spec.audioMask = 0x4;
+    FileInfoRecord info{};
+    import(spec, info);
+    ImportAudioRecord huge{};
+    huge.size = 0x80000000u;
     huge.privateData = driver_.importer();
     EXPECT_EQ(driver_.call(imImportAudio7, nullptr, &huge), imDecompressionError);
 }
