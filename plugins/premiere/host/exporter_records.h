@@ -202,9 +202,109 @@ enum SourceProperty : std::int32_t {
     kSourceVideoHeight = 1,
     kSourceVideoFrameRate = 2,  // ticks per frame
     kSourceVideoFieldType = 3,
+    kSourceVideoDuration = 4,  // ticks
+    kSourcePixelAspectNumerator = 5,
+    kSourcePixelAspectDenominator = 6,
+    kSourceAudioDuration = 7,  // ticks
     kSourceAudioChannelsType = 8,
     kSourceAudioSampleRate = 9,
+    kSourceHasAudio = 13,
+    kSourceHasVideo = 14,
+    kSourceRenderAsPreview = 15,
+    kSourceSequenceGUID = 16,
+    kSourceSessionFilePath = 17,  // host block: terminated UTF-16
+    kSourceVideoPosterFrameTickTime = 18,
+    kSourceTimecode = 19,  // host block: SourceTimecodeRecord
+    kSourceUsePreviewFiles = 20,
+    kSourceNumAudioChannels = 21,
+    kSourcePixelFormat = 22,  // host block: SourcePixelFormatRecord
 };
+
+#pragma pack(push, 1)
+
+// The block of kSourceTimecode.
+struct SourceTimecodeRecord {
+    std::int64_t timecodeTicks;
+    std::int64_t ticksPerFrame;
+    std::uint8_t startPrefersDropFrame;
+};
+
+// The block of kSourcePixelFormat: the source's pixel formats and its custom
+// formats, each an array the block points into.
+struct SourcePixelFormatRecord {
+    const PrPixelFormat* pixelFormats;
+    std::int32_t pixelFormatCount;
+    const PrPixelFormat* customFormats;
+    std::int32_t customFormatCount;
+};
+
+// exSelExport's record.
+struct ExportRecord {
+    ExporterInstanceHead head;
+    ExportFileObject fileObject;
+    std::uint8_t reserved20[4];
+    std::int64_t startTime;  // ticks
+    std::int64_t endTime;
+    std::int32_t exportVideo;
+    std::int32_t exportAudio;
+    std::int32_t maximumRenderQuality;
+};
+static_assert(offsetof(ExportRecord, fileObject) == 16, "file object at 16");
+static_assert(offsetof(ExportRecord, startTime) == 24, "start time at 24");
+static_assert(offsetof(ExportRecord, exportVideo) == 40, "video flag at 40");
+static_assert(offsetof(ExportRecord, maximumRenderQuality) == 48, "quality at 48");
+
+// What the export loop renders: the whole range in one pixel format.
+struct ExportLoopRenderParams {
+    std::int32_t size;  // 36
+    std::int32_t one;   // 1
+    PrPixelFormat finalPixelFormat;
+    std::int64_t startTime;
+    std::int64_t endTime;
+    float zero[2];
+};
+static_assert(sizeof(ExportLoopRenderParams) == 36, "36-byte render parameters");
+static_assert(offsetof(ExportLoopRenderParams, startTime) == 12, "start time at 12");
+
+#pragma pack(pop)
+
+// The frame callback of the export loop: (ignored, frame number, repeat
+// count, rendered frame or null on a repeat, callback data); 0 goes on.
+using ExportLoopCallback = HostResult (*)(std::uint32_t, std::uint32_t frameNumber,
+                                          std::int32_t repeatCount, PPixHandle frame,
+                                          void* callbackData);
+
+// The host's export loop and its reports.
+struct ExporterUtilitySuite {
+    static constexpr const char* kName = "MediaCore Exporter Utility Suite";
+    static constexpr std::int32_t kVersion = 1;
+    HostResult (*doMultiPassExportLoop)(std::uint32_t exporterPluginID,
+                                        const ExportLoopRenderParams* renderParams,
+                                        std::uint32_t passes, ExportLoopCallback callback,
+                                        void* callbackData);
+    HostResult (*reportIntermediateProgress)(std::uint32_t exporterPluginID,
+                                             std::uint32_t repetitions);
+    // Title and text are terminated UTF-16.
+    HostResult (*reportEvent)(std::uint32_t exporterPluginID, std::uint32_t eventType,
+                              const char16_t* title, const char16_t* text);
+};
+static_assert(offsetof(ExporterUtilitySuite, reportEvent) == 2 * sizeof(void*), "slot 2");
+
+// The sequence's audio, rendered as one float buffer per channel.
+struct SequenceAudioSuite {
+    static constexpr const char* kName = "MediaCore Sequence Audio Suite";
+    static constexpr std::int32_t kVersion = 1;
+    HostResult (*makeAudioRenderer)(std::uint32_t exporterPluginID, std::int64_t startTime,
+                                    std::int32_t channelType, std::int32_t sampleType,
+                                    float sampleRate, std::uint32_t* rendererID);
+    HostResult (*releaseAudioRenderer)(std::uint32_t exporterPluginID, std::uint32_t rendererID);
+    HostResult (*getAudio)(std::uint32_t rendererID, std::uint32_t sampleFrames,
+                           float** channelBuffers, std::int8_t clipAudio);
+    ReservedSlot reserved3;
+    HostResult (*getMaxBlip)(std::uint32_t rendererID, std::int64_t ticksPerFrame,
+                             std::int32_t* maxBlipSize);
+};
+static_assert(offsetof(SequenceAudioSuite, getMaxBlip) == 4 * sizeof(void*), "slot 4");
 
 // The suite that holds the exporter's parameters, by identifier, in groups
 // under a multi-group. A parameter with a list of values is shown as a
