@@ -91,14 +91,15 @@ ExportJob::ExportJob(ExporterInstance& instance, const ExportRecord& record)
     numFrames_ = ticksPerFrame_ > 0 ? duration_ / ticksPerFrame_ : 0;
 
     subTypeInfo_ = *GetSubTypeInfo_by_subType(subType_);
-    range_ = (subTypeInfo_.kind & kSubTypeIsYuv) != 0 ? TERVOLIN_RANGE_LIMITED : TERVOLIN_RANGE_FULL;
+    range_ =
+        (subTypeInfo_.kind & kSubTypeIsYuv) != 0 ? TERVOLIN_RANGE_LIMITED : TERVOLIN_RANGE_FULL;
 
     const PrPixelFormat chosen = params.value("RenderPixelFormat").intValue;
     if (chosen != 0) {
         renderPixelFormats_.push_back(chosen);
     } else {
-        const TervolinFrameTypeEx out{0,           0,      TERVOLIN_EXTENDED, 1, subTypeInfo_.trvTypeComp,
-                                      0,           colorSpace_, range_,     0};
+        const TervolinFrameTypeEx out{
+            0, 0, TERVOLIN_EXTENDED, 1, subTypeInfo_.trvTypeComp, 0, colorSpace_, range_, 0};
         for (const FormatInfo& format : GetCompressibleFormatInfos(out))
             renderPixelFormats_.push_back(format.pixelFormat);
     }
@@ -171,9 +172,8 @@ void ExportJob::body() {
     checkResolution();
     openOutput();
     if (renderPixelFormats_.empty()) {
-        throw Exporter::ExportError(exportReturn_ErrOther,
-                                    "No render pixel format qualifies for " +
-                                        multiCharText(subType_));
+        throw Exporter::ExportError(exportReturn_ErrOther, "No render pixel format qualifies for " +
+                                                               multiCharText(subType_));
     }
     initCompressor(renderPixelFormats_.front());
     writeHeaders();
@@ -197,8 +197,7 @@ void ExportJob::checkTiming() const {
     const Rate rate = reducedRate(ticksPerSecond_, ticksPerFrame_);
     if (rate.rate > std::numeric_limits<std::uint32_t>::max()) {
         refuse(formatString("Frame rate %lld/%lld does not fit the AVI's rate and scale",
-                            static_cast<long long>(rate.rate),
-                            static_cast<long long>(rate.scale)));
+                            static_cast<long long>(rate.rate), static_cast<long long>(rate.scale)));
     }
     if (duration_ < 0) {
         refuse(formatString("Invalid export range: %lld ... %lld",
@@ -376,7 +375,8 @@ void ExportJob::initCompressor(PrPixelFormat format) {
                          &maxFrameSize);
     const auto* headerBytes = static_cast<const std::uint8_t*>(header);
     streamHeader_.assign(headerBytes, headerBytes + (headerBytes != nullptr ? headerSize : 0));
-    if (ExportJobTestSeam::onStreamHeader != nullptr) ExportJobTestSeam::onStreamHeader(streamHeader_);
+    if (ExportJobTestSeam::onStreamHeader != nullptr)
+        ExportJobTestSeam::onStreamHeader(streamHeader_);
     std::vector<std::uint8_t>(static_cast<std::size_t>(maxFrameSize)).swap(compressed_);
     compressing_ = true;
     currentFormat_ = format;
@@ -386,10 +386,9 @@ void ExportJob::initCompressor(PrPixelFormat format) {
     // compression with another header could not be decoded.
     if (again && streamHeader_ != writtenHeader_) {
         logLine("INTERNAL ERROR: Compressed type mismatch");
-        throw Exporter::ExportError(
-            exportReturn_ErrCodecBadInput,
-            "Compressed type mismatch: the stream header for " + pixelFormatName(format) +
-                " differs from the one written");
+        throw Exporter::ExportError(exportReturn_ErrCodecBadInput,
+                                    "Compressed type mismatch: the stream header for " +
+                                        pixelFormatName(format) + " differs from the one written");
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -159,8 +161,7 @@ inline TervolinFrameTypeEx pixelType(PrPixelFormat pixelFormat, const VideoExpor
 }
 
 inline TervolinFrameTypeEx compressedType(const VideoExport& video) {
-    const premiere::SubTypeInfo& subType =
-        *premiere::GetSubTypeInfo_by_subType(video.subType);
+    const premiere::SubTypeInfo& subType = *premiere::GetSubTypeInfo_by_subType(video.subType);
     TervolinFrameTypeEx out{};
     out.format = TERVOLIN_EXTENDED;
     out.version = 1;
@@ -214,5 +215,49 @@ inline std::vector<char> decodeFrame(const std::vector<std::uint8_t>& header,
     codec.decompress(frame.data(), static_cast<std::int32_t>(frame.size()), &planes);
     return pixels;
 }
+
+// Sample files for the readers we did not write, into the folder named by
+// TERVOLIN_EXPORT_SAMPLES (when set), with their manifest.
+class SampleManifest {
+public:
+    SampleManifest() {
+        const char* folder = std::getenv("TERVOLIN_EXPORT_SAMPLES");
+        if (folder == nullptr) return;
+        folder_ = std::string(folder) + "/";
+        manifest_ = std::fopen((folder_ + "manifest.json").c_str(), "w");
+        if (manifest_ != nullptr) std::fprintf(manifest_, "{\"files\": [\n");
+    }
+    ~SampleManifest() {
+        if (manifest_ == nullptr) return;
+        std::fprintf(manifest_, "\n]}\n");
+        std::fclose(manifest_);
+    }
+    // A file of one video stream of `video.frames` non-empty chunks, in
+    // segments of at most the given sizes.
+    void add(const std::string& name, const std::vector<char>& bytes, std::uint32_t fourcc,
+             const VideoExport& video, double frameRate, std::uint32_t firstLimit = 0x3FFFFFFE,
+             std::uint32_t avixLimit = 0x7FFFFFFE) {
+        if (manifest_ == nullptr) return;
+        std::FILE* file = std::fopen((folder_ + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        const char letters[5] = {char(fourcc), char(fourcc >> 8), char(fourcc >> 16),
+                                 char(fourcc >> 24), 0};
+        std::fprintf(manifest_,
+                     "%s  {\"name\": \"%s\", \"first_limit\": %u, \"avix_limit\": %u, "
+                     "\"frame_rate\": %.9f, \"streams\": [\n"
+                     "    {\"kind\": \"video\", \"fourcc\": \"%s\", \"chunks\": %d, "
+                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d}]}",
+                     first_ ? "" : ",\n", name.c_str(), firstLimit, avixLimit, frameRate, letters,
+                     int(video.frames), int(video.frames), video.width, video.height);
+        first_ = false;
+    }
+
+private:
+    std::string folder_;
+    std::FILE* manifest_ = nullptr;
+    bool first_ = true;
+};
 
 }  // namespace export_test

@@ -63,8 +63,8 @@ std::vector<Route> offeredRoutes() {
     for (const premiere::SubTypeInfo& subType : premiere::subTypeInfos()) {
         const bool yuv = (subType.kind & premiere::kSubTypeIsYuv) != 0;
         const std::int32_t colorSpace = yuv ? 1 : 2;
-        const TervolinFrameTypeEx out{
-            0, 0, TERVOLIN_EXTENDED, 1, subType.trvTypeComp, 0, colorSpace, yuv ? 1 : 2, 0};
+        const TervolinFrameTypeEx out{0, 0,          TERVOLIN_EXTENDED, 1, subType.trvTypeComp,
+                                      0, colorSpace, yuv ? 1 : 2,       0};
         for (const premiere::FormatInfo& info : premiere::GetCompressibleFormatInfos(out))
             routes.push_back({subType.subType, info.pixelFormat, colorSpace});
     }
@@ -85,50 +85,10 @@ bool lossless(const Route& route) {
 std::string letters(PrPixelFormat pixelFormat) {
     std::string text(4, ' ');
     for (int i = 0; i < 4; ++i)
-        text[std::size_t(i)] = static_cast<char>(static_cast<std::uint32_t>(pixelFormat) >> (8 * i));
+        text[std::size_t(i)] =
+            static_cast<char>(static_cast<std::uint32_t>(pixelFormat) >> (8 * i));
     return text;
 }
-
-// Sample files for the readers we did not write, into the folder named by
-// TERVOLIN_EXPORT_SAMPLES (when set), with their manifest.
-class SampleManifest {
-public:
-    SampleManifest() {
-        const char* folder = std::getenv("TERVOLIN_EXPORT_SAMPLES");
-        if (folder == nullptr) return;
-        folder_ = std::string(folder) + "/";
-        manifest_ = std::fopen((folder_ + "manifest.json").c_str(), "w");
-        if (manifest_ != nullptr) std::fprintf(manifest_, "{\"files\": [\n");
-    }
-    ~SampleManifest() {
-        if (manifest_ == nullptr) return;
-        std::fprintf(manifest_, "\n]}\n");
-        std::fclose(manifest_);
-    }
-    void add(const std::string& name, const std::vector<char>& bytes, std::uint32_t fourcc,
-             const VideoExport& video, double frameRate) {
-        if (manifest_ == nullptr) return;
-        std::FILE* file = std::fopen((folder_ + name).c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-        const char letters[5] = {char(fourcc), char(fourcc >> 8), char(fourcc >> 16),
-                                 char(fourcc >> 24), 0};
-        std::fprintf(manifest_,
-                     "%s  {\"name\": \"%s\", \"first_limit\": %u, \"avix_limit\": %u, "
-                     "\"frame_rate\": %.9f, \"streams\": [\n"
-                     "    {\"kind\": \"video\", \"fourcc\": \"%s\", \"chunks\": %d, "
-                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d}]}",
-                     first_ ? "" : ",\n", name.c_str(), 0x3FFFFFFEu, 0x7FFFFFFEu, frameRate,
-                     letters, int(video.frames), int(video.frames), video.width, video.height);
-        first_ = false;
-    }
-
-private:
-    std::string folder_;
-    std::FILE* manifest_ = nullptr;
-    bool first_ = true;
-};
 
 TEST_F(ExportJob, EveryOfferedRoute) {
     const std::vector<Route> routes = offeredRoutes();
@@ -225,10 +185,11 @@ TEST_F(ExportJob, AlphaFormatForAnOpaqueSubTypeWarnsOncePerExport) {
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(session_.exportVideo(video), 0);
         const std::vector<std::string> lines = exportLines();
-        EXPECT_EQ(linesStartingWith(lines, "[Adobe bug] Unexpected alpha pixel format: "
-                                           "PrPixelFormat_BGRA_4444_8u, replaced with: "
-                                           "PrPixelFormat_BGRX_4444_8u (further warnings are "
-                                           "silenced)")
+        EXPECT_EQ(linesStartingWith(lines,
+                                    "[Adobe bug] Unexpected alpha pixel format: "
+                                    "PrPixelFormat_BGRA_4444_8u, replaced with: "
+                                    "PrPixelFormat_BGRX_4444_8u (further warnings are "
+                                    "silenced)")
                       .size(),
                   1u);
         EXPECT_EQ(linesStartingWith(lines, "Initializing compressor: [PrPixelFormat_BGRX_4444_8u]")
@@ -250,8 +211,9 @@ TEST_F(ExportJob, FormatChangeMidExportKeepsTheStream) {
     const std::vector<std::string> lines = exportLines();
     // The second begin joins the pending pieces of its frame's line.
     EXPECT_EQ(linesStartingWith(lines, "Initializing compressor: ").size(), 1u);
-    EXPECT_EQ(linesStartingWith(lines, "v: 2 : [PrPixelFormat_XRGB_4444_8u] : Initializing "
-                                       "compressor: [PrPixelFormat_XRGB_4444_8u]")
+    EXPECT_EQ(linesStartingWith(lines,
+                                "v: 2 : [PrPixelFormat_XRGB_4444_8u] : Initializing "
+                                "compressor: [PrPixelFormat_XRGB_4444_8u]")
                   .size(),
               1u)
         << exportLog();
@@ -324,12 +286,16 @@ TEST(ExportJobFailures, Results) {
     backwards.frames = -2;
     const Case cases[] = {
         {"width", with(t8y2, 1921, 32, 0), {}, 0, -1, 20, "Width must be divisible by 2", false},
-        {"height", with(t8y0, 64, 1081, 0), {}, 0, -1, 20, "Height must be divisible by 2",
+        {"height", with(t8y0, 64, 1081, 0), {}, 0, -1, 20, "Height must be divisible by 2", false},
+        {"fields", with(t8y2, 64, 1081, 1), {}, 0, -1, 20, "Height must be divisible by 2", false},
+        {"both",
+         with(t8y0, 1921, 1081, 0),
+         {},
+         0,
+         -1,
+         20,
+         "Width must be divisible by 2\nHeight must be divisible by 2",
          false},
-        {"fields", with(t8y2, 64, 1081, 1), {}, 0, -1, 20, "Height must be divisible by 2",
-         false},
-        {"both", with(t8y0, 1921, 1081, 0), {}, 0, -1, 20,
-         "Width must be divisible by 2\nHeight must be divisible by 2", false},
         {"open", VideoExport(), {}, 5, -1, 11, "Failed to open output file object: 5", false},
         {"short write", VideoExport(), {}, 0, 3000, 14, nullptr, true},
         {"header rewrite", VideoExport(), failingSeek, 0, -1, 14, nullptr, true},
@@ -386,8 +352,9 @@ TEST(ExportJobFailures, Results) {
             EXPECT_EQ(loop.deliveries[0].callbackResult, 0);
             EXPECT_EQ(loop.deliveries[1].callbackResult, 99);
             EXPECT_EQ(loop.deliveries[2].callbackResult, 99);
-            EXPECT_EQ(linesStartingWith(lines, "INTERNAL ERROR: ExportLoopCallback(): "
-                                               "m_exportLoopException != null")
+            EXPECT_EQ(linesStartingWith(lines,
+                                        "INTERNAL ERROR: ExportLoopCallback(): "
+                                        "m_exportLoopException != null")
                           .size(),
                       1u);
         }

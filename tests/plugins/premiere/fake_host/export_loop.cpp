@@ -137,8 +137,8 @@ HostResult reportEvent(std::uint32_t /*exporterPluginID*/, std::uint32_t eventTy
                        const char16_t* title, const char16_t* text) {
     LoopState& loop = state();
     std::lock_guard<std::mutex> lock(loop.mutex);
-    loop.record.events.push_back({eventType, title != nullptr ? title : u"",
-                                  text != nullptr ? text : u""});
+    loop.record.events.push_back(
+        {eventType, title != nullptr ? title : u"", text != nullptr ? text : u""});
     return premiere::kHostOk;
 }
 
