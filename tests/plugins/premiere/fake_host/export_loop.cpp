@@ -46,12 +46,20 @@ std::int32_t groupBytes(PrPixelFormat format) {
 }
 
 // A host frame showing the picture, in the format's row order.
-PPixHandle renderFrame(FakeHost& host, PrPixelFormat format, std::int32_t width,
-                       std::int32_t height, std::uint32_t picture) {
+PPixHandle renderFrame(FakeHost& host, const ExportLoopScript& script, PrPixelFormat format,
+                       std::int32_t width, std::int32_t height, std::uint32_t picture) {
     const PPixHandle frame = host.makeFrame(format, width, height);
     if (frame == nullptr) return nullptr;
-    const std::vector<char> rows = renderPicture(format, width, height, picture);
+    const std::vector<char> rows = script.pictures.empty()
+                                       ? renderPicture(format, width, height, picture)
+                                       : script.pictures[picture % script.pictures.size()];
     const std::size_t packed = static_cast<std::size_t>(FakeHost::packedRowBytes(format, width));
+    if (rows.size() != packed * std::size_t(height)) {
+        ADD_FAILURE() << "a picture of " << rows.size() << " bytes for frames of "
+                      << packed * std::size_t(height);
+        host.disposeFrame(frame);
+        return nullptr;
+    }
     const bool bottomUp = !host.isTopLeft(format);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::int32_t memoryRow = bottomUp ? height - 1 - y : y;
@@ -97,12 +105,13 @@ HostResult doMultiPassExportLoop(std::uint32_t /*exporterPluginID*/,
         const auto number = static_cast<std::uint32_t>(frame);
         PPixHandle pixels;
         if (script.distinctPictures == 0) {
-            pixels = renderFrame(*host, format, width, height, number);
+            pixels = renderFrame(*host, script, format, width, height, number);
         } else {
             const auto key = std::make_pair(format, number % script.distinctPictures);
             std::lock_guard<std::mutex> lock(loop.mutex);
             PPixHandle& kept = loop.kept[key];
-            if (kept == nullptr) kept = renderFrame(*host, format, width, height, key.second);
+            if (kept == nullptr)
+                kept = renderFrame(*host, script, format, width, height, key.second);
             pixels = kept;
         }
         if (pixels == nullptr) {

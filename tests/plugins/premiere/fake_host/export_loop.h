@@ -37,6 +37,10 @@ struct ExportLoopScript {
     // benchmark times the exporter, not the rendering). 0: every frame shows
     // its own picture, rendered for that delivery.
     std::uint32_t distinctPictures = 0;
+    // Pictures given by the test (each as renderPicture lays out rows, in
+    // the format the frames come in) in place of the generated ones:
+    // picture n is pictures[n % pictures.size()].
+    std::vector<std::vector<char>> pictures;
     // Every seek of the export file fails once the loop has delivered its
     // frames (the headers can no longer be rewritten).
     bool failSeekAfterLoop = false;

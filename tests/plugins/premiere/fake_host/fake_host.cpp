@@ -300,8 +300,14 @@ struct Trampolines {
         if (out->writeLimit >= 0 && end > static_cast<std::size_t>(out->writeLimit)) {
             return kHostError;
         }
-        if (out->bytes.size() < end) out->bytes.resize(end);
-        std::memcpy(out->bytes.data() + out->position, data, static_cast<std::size_t>(count));
+        const auto* bytes = static_cast<const char*>(data);
+        if (static_cast<std::size_t>(out->position) == out->bytes.size()) {
+            // Appending, as most writes do: one copy, no zero fill.
+            out->bytes.insert(out->bytes.end(), bytes, bytes + count);
+        } else {
+            if (out->bytes.size() < end) out->bytes.resize(end);
+            std::memcpy(out->bytes.data() + out->position, bytes, static_cast<std::size_t>(count));
+        }
         out->position = static_cast<std::int64_t>(end);
         return premiere::kHostOk;
     }
