@@ -169,8 +169,12 @@ TEST_F(ExportJob, RepeatedFramesAreEmptyChunks) {
     EXPECT_EQ(record.progress, (std::vector<std::uint32_t>{1, 2}));
     ASSERT_EQ(record.renderParams.size(), 1u);
     EXPECT_EQ(record.passes, std::vector<std::uint32_t>{1});
-    EXPECT_EQ(record.renderParams[0].size, 36);
-    EXPECT_EQ(record.renderParams[0].endTime, 5 * video.ticksPerFrame);
+    // By value: the record is packed.
+    const premiere::ExportLoopRenderParams params = record.renderParams[0];
+    const std::int32_t size = params.size;
+    const std::int64_t endTime = params.endTime;
+    EXPECT_EQ(size, 36);
+    EXPECT_EQ(endTime, 5 * video.ticksPerFrame);
 
     const std::vector<std::string> lines = exportLines();
     EXPECT_EQ(linesStartingWith(lines, "f: ").size(), 3u);
