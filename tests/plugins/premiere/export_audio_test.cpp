@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -209,6 +210,23 @@ TEST_F(ExportAudioTest, BlocksFollowFrameGroupsAndTheLastTakesTheRest) {
         EXPECT_TRUE(renderer.released);
     }
     EXPECT_EQ(sequenceAudio.maxBlipQueries().front(), kFrame25);
+}
+
+// A group that finds fewer sample frames left than it needs takes what is
+// left and says so; the stream never holds more than the export's total.
+TEST_F(ExportAudioTest, GroupShortOfSamplesTakesWhatIsLeft) {
+    setAudio(48000, 2, premiere::kAudioSample16BitInt);
+    const auto audio = makeAudio({kSecond, kSecond, kFrame25, 60});
+    const AudioStream stream = exportFrames(*audio, 60);
+    std::vector<std::size_t> sizes;
+    for (const AudioChunk& chunk : stream.chunks)
+        sizes.push_back(chunk.bytes.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{48000 * 4, 0, 0}));
+    EXPECT_EQ(stream.strh.dwLength, 48000u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "INTERNAL ERROR: samplesToRender > m_samplesRemaining: 48000 > 0, "
+                        "frameNumber: 25, frameGroupSize: 25"),
+              lines.end());
 }
 
 struct LayoutCase {
