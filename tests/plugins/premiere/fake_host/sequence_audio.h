@@ -4,9 +4,9 @@
 // position, so that tests can predict every byte the exporter writes.
 //
 // The suite is served while a SequenceAudio is alive (one at a time; a call
-// without one fails the running test). A renderer still held when the
-// SequenceAudio goes, a call on a renderer never made or already released,
-// and a release of one fail the running test too. Thread-safe.
+// without one fails the running test). A call naming a renderer that was
+// never made or is already released fails the running test, and so does a
+// renderer still held when the SequenceAudio goes. Thread-safe.
 
 #include <cstdint>
 #include <mutex>
