@@ -1,4 +1,5 @@
 #include "fake_host/fake_host.h"
+#include "fake_host/sequence_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -607,7 +608,7 @@ FakeHost::FakeHost()
               {{"MediaCore Exporter Utility Suite", 1}, &kUnservedSuite},
               {{"Premiere Clip Render Suite", 3}, &kUnservedSuite},
               {{"Marker Suite", 3}, &kUnservedSuite},
-              {{"MediaCore Sequence Audio Suite", 1}, &kUnservedSuite},
+              entry(kSequenceAudioSuite),
               {{"MediaCore Sequence Render Suite", 4}, &kUnservedSuite},
               {{"Premiere Window Suite", 1}, &kUnservedSuite},
               {{"Premiere PPix Cache Suite", 6}, &kUnservedSuite}},
