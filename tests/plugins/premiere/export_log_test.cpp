@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "exporter/export_log.h"
 #include "fake_host/export_info.h"
@@ -52,10 +54,14 @@ protected:
         return fileText(logPath());
     }
 
-    std::filesystem::path logPath() const { return output_.string() + ".log"; }
+    std::filesystem::path logPath() const {
+        std::filesystem::path path = output_;
+        return path += ".log";
+    }
 
     plugin_test::TempFolder folder_;
-    std::filesystem::path output_ = folder_.path() / u8"Schnitt \u00c4.avi";
+    std::filesystem::path output_ =
+        folder_.path() / std::filesystem::u8path(u8"Schnitt \u00c4.avi");
     ExportSource source_;
     FakeHost host_;
     premiere::HostSuite<premiere::ExportFileSuite> files_{host_.basicSuite()};
@@ -255,5 +261,107 @@ TEST_F(ExportLogTest, MissingAndNullPropertiesReadAsEmpty) {
                   tail);
     EXPECT_EQ(host_.liveBlocks(), 0u);
 }
+
+// Without a file nothing is read from the host and nothing is created: a
+// log never opened (the user left it off) and every way opening can fail.
+TEST_F(ExportLogTest, WithoutAFileTheHeaderReadsNothing) {
+    source_ = describedSource();
+    setExportSource(host_, source_);
+    const std::u16string path = output_.u16string();
+    const std::u16string missingFolder = (folder_.path() / "missing" / "out.avi").u16string();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        bool open;
+        FakeHost::PlatformPath path;
+    };
+    const Case cases[] = {
+        {"never opened", false, {path, {}, false, false}},
+        {"length query fails", true, {path, {}, true, false}},
+        {"text query fails", true, {path, {}, false, true}},
+        {"negative length", true, {path, -1, false, false}},
+        {"zero length", true, {path, 0, false, false}},
+        {"absurd length", true, {path, kMax, false, false}},
+        {"folder missing", true, {missingFolder, {}, false, false}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        host_.setExportFilePath(test.path);
+        premiere::ExportLog log;
+        if (test.open) log.open(*files_.get(), FakeHost::kExportFileObject);
+        EXPECT_FALSE(log.isOpen());
+        writeHeader(log, generalHeader());
+        log.line("Exporting...");
+        EXPECT_EQ(host_.sourcePropertyReads(), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+    }
+}
+
+// The host writes the path without a terminator, and may report more units
+// than it writes; each export starts the file anew.
+TEST_F(ExportLogTest, FileIsTheOutputPathWithLogAppendedAndStartsAnew) {
+    {
+        std::ofstream stale(logPath());
+        stale << "an earlier export's lines, longer than this one's\n";
+    }
+    for (const std::optional<std::int32_t> reported :
+         {std::optional<std::int32_t>(), std::optional<std::int32_t>(4096)}) {
+        host_.setExportFilePath({output_.u16string(), reported, false, false});
+        premiere::ExportLog log;
+        log.open(*files_.get(), FakeHost::kExportFileObject);
+        EXPECT_TRUE(log.isOpen());
+        log.line("Exporting...");
+    }
+    EXPECT_EQ(fileText(logPath()), "Exporting...\n");
+}
+
+// The file gets the same lines whether the plug-in log is on or off; the
+// plug-in log gets pieces and their line as one line, and lines after the
+// file is closed.
+class ExportLogLinesTest : public ExportLogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ExportLogLinesTest, PiecesAndLinesReachBothLogs) {
+    const bool pluginLogOn = GetParam();
+    const premiere::ExportFileSuite& files = *files_.get();  // its log line comes first
+    premiere::PremiereLog::settings().enabled = pluginLogOn;
+    premiere::ExportLog log;
+    log.open(files, FakeHost::kExportFileObject);
+    log.line("Exporting...");
+    log.piece("v: 0 : ");
+    log.piece("[PrPixelFormat_BGRA_4444_8u] : ");
+    EXPECT_TRUE(log.hasPending());
+    log.line("Initializing compressor");
+    EXPECT_FALSE(log.hasPending());
+    log.piece("v: 1 : ");
+    log.close();
+    log.line("NULL (repeat)");
+    premiere::PremiereLog::close();
+
+    EXPECT_EQ(fileText(logPath()),
+              "Exporting...\n"
+              "v: 0 : [PrPixelFormat_BGRA_4444_8u] : Initializing compressor\n"
+              "v: 1 : ");
+    if (!pluginLogOn) {
+        EXPECT_FALSE(std::filesystem::exists(logFolder()));
+        return;
+    }
+    // The plug-in log's texts behind "Log opened" and "Application: ...".
+    std::vector<std::string> texts;
+    for (const std::string& line : lines(logFile(0))) {
+        const std::size_t text = line.find("] ", line.find("] ") + 2);
+        texts.push_back(line.substr(text + 2));
+    }
+    ASSERT_GE(texts.size(), 2u);
+    texts.erase(texts.begin(), texts.begin() + 2);
+    const std::vector<std::string> expected = {
+        "Exporting...", "v: 0 : [PrPixelFormat_BGRA_4444_8u] : Initializing compressor",
+        "v: 1 : NULL (repeat)", "Log closed"};
+    EXPECT_EQ(texts, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PluginLog, ExportLogLinesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 }  // namespace
