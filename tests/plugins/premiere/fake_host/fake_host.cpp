@@ -774,8 +774,7 @@ void FakeHost::setSourceProperty(std::int32_t key, premiere::SourcePropertyValue
     sourceBlocks_.erase(key);
 }
 
-void FakeHost::setSourceBlock(std::int32_t key, std::size_t size,
-                              std::function<void(char*)> fill) {
+void FakeHost::setSourceBlock(std::int32_t key, std::size_t size, std::function<void(char*)> fill) {
     std::lock_guard<std::mutex> lock(mutex_);
     sourceBlocks_[key] = {size, std::move(fill)};
 }
