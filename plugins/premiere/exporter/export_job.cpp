@@ -103,6 +103,13 @@ ExportJob::ExportJob(ExporterInstance& instance, const ExportRecord& record)
         for (const FormatInfo& format : GetCompressibleFormatInfos(out))
             renderPixelFormats_.push_back(format.pixelFormat);
     }
+
+    if (record_.exportAudio != 0) {
+        audio_ = std::make_unique<ExportAudio>(
+            instance_, pluginID_,
+            ExportTiming{duration_, ticksPerSecond_, ticksPerFrame_, numFrames_},
+            [this](const std::string& text) { logLine(text); });
+    }
 }
 
 ExportJob::~ExportJob() {
@@ -171,6 +178,8 @@ void ExportJob::body() {
     checkTiming();
     checkResolution();
     openOutput();
+    openExportLog();
+    if (audio_) audio_->begin(record_.startTime);
     if (renderPixelFormats_.empty()) {
         throw Exporter::ExportError(exportReturn_ErrOther, "No render pixel format qualifies for " +
                                                                multiCharText(subType_));
@@ -230,6 +239,40 @@ void ExportJob::openOutput() {
     output_ = std::make_unique<fileio::MediaCoreFile>(&files, record_.fileObject, true);
 }
 
+void ExportJob::openExportLog() {
+    if (!exportLog_) return;
+    log_.open(suite<ExportFileSuite>(ExporterInstance::kExportFile), record_.fileObject);
+    if (!log_.isOpen()) return;
+    ExportLogHeader header;
+    header.startTime = record_.startTime;
+    header.endTime = record_.endTime;
+    header.maximumRenderQuality = record_.maximumRenderQuality;
+    header.exportDuration = duration_;
+    header.ticksPerSecond = ticksPerSecond_;
+    header.exportVideo = record_.exportVideo != 0;
+    header.ticksPerFrame = ticksPerFrame_;
+    header.numFrames = numFrames_;
+    header.renderPixelFormats = renderPixelFormats_;
+    header.colorSpace = colorSpace_;
+    header.subType = subType_;
+    header.width = width_;
+    header.height = height_;
+    header.fieldType = fieldType_;
+    header.aspectNumerator = aspectNumerator_;
+    header.aspectDenominator = aspectDenominator_;
+    header.exportAudio = audio_ != nullptr;
+    if (audio_) {
+        header.ticksPerSample = audio_->ticksPerSample();
+        header.numSampleFrames = audio_->totalSampleFrames();
+        header.sampleRate = audio_->sampleRate();
+        header.channelType = audio_->channelType();
+        header.channelCount = audio_->channelCount();
+        header.sampleType = audio_->sampleType();
+    }
+    log_.writeHeader(header, suite<ExportInfoSuite>(ExporterInstance::kExportInfo),
+                     suite<MemoryManagerSuite>(ExporterInstance::kMemoryManager), pluginID_);
+}
+
 void ExportJob::writeHeaders() {
     writer_ = std::make_unique<AviWriter>(*output_);
     if (ExportJobTestSeam::onWriterMade != nullptr) ExportJobTestSeam::onWriterMade(*writer_);
@@ -249,6 +292,7 @@ void ExportJob::writeHeaders() {
                         static_cast<std::uint32_t>(rate.scale),
                         static_cast<std::uint32_t>(compressed_.size()),
                         static_cast<std::uint32_t>(writtenHeader_.size()), writtenHeader_.data());
+    if (audio_) audio_->addStream(*writer_);
     writer_->writeHeader();
     logLine("Exporting...");
 }
@@ -295,6 +339,7 @@ void ExportJob::renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatC
                                  PPixHandle frame) {
     logLine(formatString("f: %d, repeatCount: %d", static_cast<int>(frameNumber), repeatCount));
     for (std::int32_t i = 0; i < repeatCount; ++i) {
+        if (audio_) audio_->renderForFrame(frameNumber + static_cast<std::uint32_t>(i));
         writeVideoFrame(i == 0 ? frame : nullptr);
         if (i >= 1) {
             suite<ExporterUtilitySuite>(ExporterInstance::kExporterUtility)
@@ -393,23 +438,17 @@ void ExportJob::initCompressor(PrPixelFormat format) {
 }
 
 void ExportJob::cleanup() noexcept {
-    if (!lineBuffer_.empty()) {
-        PremiereLog::print("%s", lineBuffer_.c_str());
-        lineBuffer_.clear();
+    if (audio_) audio_->release();
+    log_.close();
+    try {
+        // A line still being composed reaches the plug-in log only.
+        if (log_.hasPending()) log_.line("");
+    } catch (const std::exception&) {
+        // Only a log line is lost.
     }
     writer_.reset();
     output_.reset();
     std::vector<std::uint8_t>().swap(compressed_);
-}
-
-void ExportJob::logPiece(const std::string& text) {
-    lineBuffer_ += text;
-}
-
-void ExportJob::logLine(const std::string& text) {
-    lineBuffer_ += text;
-    PremiereLog::print("%s", lineBuffer_.c_str());
-    lineBuffer_.clear();
 }
 
 }  // namespace premiere

@@ -1,10 +1,12 @@
 #pragma once
 // One export (exSelExport): reads the export parameters, opens the output
 // through the host's file suite, writes an OpenDML AVI with one video
-// stream of the chosen sub type, lets the host drive the rendering through
+// stream of the chosen sub type and, when the host exports audio, one audio
+// stream (export_audio.h), lets the host drive the rendering through
 // its export loop, compresses every frame it delivers and maps every failure
-// to a host export result. Runs entirely on the host's calling thread; the
-// host calls the frame callback one call at a time, within its loop.
+// to a host export result; its lines go to the plug-in log and, when the
+// user asked for it, to a log beside the output (export_log.h). Runs entirely on the host's calling
+// thread; the host calls the frame callback one call at a time, within its loop.
 //
 // Results: 0 done; 20 resolution not divisible by the sub type's
 // subsampling (reported to the user); 11 output cannot be opened; 14 file
@@ -25,6 +27,8 @@
 
 #include "avi/avi_writer.h"
 #include "codec/tervolin_codec.h"
+#include "exporter/export_audio.h"
+#include "exporter/export_log.h"
 #include "exporter/exporter_instance.h"
 #include "exporter/media_core_file.h"
 #include "host/exporter_records.h"
@@ -74,11 +78,12 @@ private:
     void writeVideoFrame(PPixHandle frame);
     void initCompressor(PrPixelFormat format);
     void reportResolutionError(const std::string& title, const std::string& message) noexcept;
+    void openExportLog();
     void cleanup() noexcept;
 
     // The job's lines: pieces of the line being composed, and whole lines.
-    void logPiece(const std::string& text);
-    void logLine(const std::string& text);
+    void logPiece(const std::string& text) { log_.piece(text); }
+    void logLine(const std::string& text) { log_.line(text); }
 
     template <class Suite>
     const Suite& suite(ExporterInstance::Suite which) {
@@ -88,7 +93,7 @@ private:
     ExporterInstance& instance_;
     const ExportRecord record_;
     std::uint32_t pluginID_;
-    std::string lineBuffer_;
+    ExportLog log_;
     std::exception_ptr exportLoopException_;
 
     TervolinCodec codec_;
@@ -125,6 +130,10 @@ private:
     bool exportLog_ = false;
     std::vector<PrPixelFormat> renderPixelFormats_;
     std::uint32_t frameCounter_ = 0;
+
+    // Only when the export has audio: a video-only export reads no audio
+    // parameter, so none can fail it.
+    std::unique_ptr<ExportAudio> audio_;
 };
 
 }  // namespace premiere

@@ -46,6 +46,13 @@ struct VideoExport {
     std::int32_t colorSpace = 2;
     std::int64_t frames = 3;
     std::int64_t startTime = 0;
+    // Audio, exported when `audio` is set (a fake_host::SequenceAudio must
+    // then be alive).
+    bool audio = false;
+    double sampleRate = 48000;
+    std::int32_t channelType = 2;  // stereo
+    std::int32_t sampleType = 3;   // 16-bit
+    bool exportLog = false;
 };
 
 inline premiere::ParamValue value(std::int64_t bits) {
@@ -70,7 +77,12 @@ inline void applyParams(fake_host::FakeHost& host, const VideoExport& video) {
     aspect.ratioValue = {1, 1};
     host.setParamValue("ADBEVideoAspect", aspect);
     host.setParamValue("ColorSpace", intValue(video.colorSpace));
-    host.setParamValue("ExportLog", intValue(0));
+    host.setParamValue("ExportLog", intValue(video.exportLog ? 1 : 0));
+    premiere::ParamValue rate = premiere::ParamValue();
+    rate.floatValue = video.sampleRate;
+    host.setParamValue("ADBEAudioRatePerSecond", rate);
+    host.setParamValue("ADBEAudioNumChannels", intValue(video.channelType));
+    host.setParamValue("ADBEAudioSampleType", intValue(video.sampleType));
 }
 
 // An exporter instance from exSelBeginInstance to exSelEndInstance, between
@@ -105,7 +117,7 @@ public:
         record.startTime = video.startTime;
         record.endTime = video.startTime + video.frames * video.ticksPerFrame;
         record.exportVideo = 1;
-        record.exportAudio = 0;
+        record.exportAudio = video.audio ? 1 : 0;
         record.maximumRenderQuality = 1;
         return call(premiere::exSelExport, &record);
     }
@@ -124,11 +136,13 @@ struct ExportedFile {
         parsed = reader.parse(file, false);
     }
     const AviStream& video() const { return *reader.streams().at(0); }
-    const std::vector<AviChunkEntry>& chunks() const {
-        return video().indexValid ? video().odmlChunks : video().idx1Chunks;
+    // A stream's chunks; the video stream's by default.
+    const std::vector<AviChunkEntry>& chunks(std::size_t stream = 0) const {
+        const AviStream& record = *reader.streams().at(stream);
+        return record.indexValid ? record.odmlChunks : record.idx1Chunks;
     }
-    std::vector<std::uint8_t> chunk(std::size_t index) {
-        const AviChunkEntry& entry = chunks().at(index);
+    std::vector<std::uint8_t> chunk(std::size_t index, std::size_t stream = 0) {
+        const AviChunkEntry& entry = chunks(stream).at(index);
         const auto begin = file.bytes().begin() + entry.offset;
         return std::vector<std::uint8_t>(begin, begin + entry.size);
     }

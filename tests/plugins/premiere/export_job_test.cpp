@@ -3,13 +3,17 @@
 // sees, and the result of every failure.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "export_fixture.h"
 #include "exporter_module.h"
+#include "fake_host/sequence_audio.h"
+#include "plugins/common/support/temp_folder.h"
 #include "support/name_tables.h"
 
 namespace {
@@ -363,6 +367,134 @@ TEST(ExportJobFailures, Results) {
                       1u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+using fake_host::SequenceAudio;
+
+// The bytes of 16-bit stereo sample frames of the fake's sequence.
+std::vector<std::uint8_t> stereo16(std::int64_t position, std::int64_t frames) {
+    std::vector<std::uint8_t> bytes;
+    for (std::int64_t frame = position; frame < position + frames; ++frame) {
+        for (std::int32_t channel = 0; channel < 2; ++channel) {
+            const auto value =
+                static_cast<std::int32_t>(std::ldexp(SequenceAudio::sample(channel, frame), 15));
+            bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// Audio beside the video at 25 fps: a block at the first frame of every
+// group of 25 (the last one the rest), written before that frame's video,
+// also when the group begins inside a repeated frame.
+TEST_F(ExportJob, AudioBlocksFollowTheFrameGroups) {
+    SequenceAudio audio;
+    fake_host::ExportLoopScript script;
+    script.repeatCounts = {1, 30};
+    fake_host::setExportLoopScript(script);
+    VideoExport video;
+    video.frames = 60;
+    video.audio = true;
+    ASSERT_EQ(session_.exportVideo(video), 0) << exportLog();
+    EXPECT_EQ(audio.renderersReleased(), 1);
+
+    ExportedFile file(host_.exportFile().bytes);
+    ASSERT_TRUE(file.parsed) << file.reader.errorText();
+    ASSERT_EQ(file.reader.streams().size(), 2u);
+    const std::vector<AviChunkEntry>& frames = file.chunks(0);
+    const std::vector<AviChunkEntry>& blocks = file.chunks(1);
+    ASSERT_EQ(frames.size(), 60u);
+    ASSERT_EQ(blocks.size(), 3u);
+    const std::uint32_t groupFrames[] = {0, 25, 50};
+    const std::int64_t blockStarts[] = {0, 48000, 96000};
+    const std::int64_t blockFrames[] = {48000, 48000, 19200};  // 2.4 s in all
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint32_t frame = groupFrames[i];
+        EXPECT_LT(blocks[i].offset, frames[frame].offset);
+        if (frame > 0) {
+            EXPECT_GT(blocks[i].offset, frames[frame - 1].offset);
+        }
+        EXPECT_FALSE(blocks[i].keyframe);
+        EXPECT_TRUE(file.chunk(i, 1) == stereo16(blockStarts[i], blockFrames[i]));
+    }
+    EXPECT_EQ(linesStartingWith(exportLines(), "a: ").size(), 3u);
+}
+
+TEST_F(ExportJob, AudioFailures) {
+    VideoExport video;
+    video.frames = 60;
+    video.audio = true;
+    {
+        // A failed render ends the export with the host's result.
+        SequenceAudio audio;
+        audio.failGetAudio(2, 17);
+        EXPECT_EQ(session_.exportVideo(video), 17);
+        EXPECT_EQ(audio.renderersReleased(), 1);
+    }
+    // A sample type outside the table fails an export with audio at once
+    // (the entry point's guard), and is never read for one without.
+    video.sampleType = 2;
+    EXPECT_EQ(session_.exportVideo(video), 99);
+    video.audio = false;
+    EXPECT_EQ(session_.exportVideo(video), 0);
+}
+
+std::vector<std::string> textLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ExportJob, PerExportLog) {
+    plugin_test::TempFolder folder;
+    const std::string output = folder.file("movie.avi");
+    const std::string logPath = output + ".log";
+    fake_host::FakeHost::PlatformPath path;
+    path.text = premiere::toUtf16(output);
+    host_.setExportFilePath(path);
+    VideoExport video;
+    // Off: no file, and the source is not read.
+    ASSERT_EQ(session_.exportVideo(video), 0);
+    EXPECT_FALSE(std::ifstream(logPath).good());
+    EXPECT_EQ(host_.sourcePropertyReads(), 0);
+
+    // On: the header, then the export's lines; every export starts anew.
+    video.exportLog = true;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(session_.exportVideo(video), 0);
+        const std::vector<std::string> lines = textLines(logPath);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "General");
+        EXPECT_EQ(linesStartingWith(lines, "Exporting...").size(), 1u);
+        EXPECT_EQ(
+            linesStartingWith(lines, "v: 2 : [PrPixelFormat_BGRX_4444_8u] : Compressed: ").size(),
+            1u);
+        EXPECT_EQ(linesStartingWith(lines, "Export finished in: ").size(), 1u);
+        EXPECT_NE(lines.back().find("result: 0 [exportReturn_ErrNone]"), std::string::npos);
+    }
+    EXPECT_GT(host_.sourcePropertyReads(), 0);
+    EXPECT_EQ(host_.liveBlocks(), 0u);
+
+    // A failed export ends its log with the failure between dashes.
+    host_.setExportFileWriteLimit(3000);
+    ASSERT_EQ(session_.exportVideo(video), premiere::exportReturn_ErrIo);
+    const std::vector<std::string> lines = textLines(logPath);
+    ASSERT_GE(lines.size(), 5u);
+    const std::vector<std::string> tail(lines.end() - 5, lines.end());
+    EXPECT_EQ(tail[0], std::string(20, '-'));
+    EXPECT_EQ(tail[1], "ERROR or ABORT during export: 14 [exportReturn_ErrIo]");
+    EXPECT_FALSE(tail[2].empty());
+    EXPECT_EQ(tail[3], std::string(20, '-'));
+    EXPECT_EQ(tail[4].rfind("Export finished in: ", 0), 0u);
+    EXPECT_NE(tail[4].find("result: 14 [exportReturn_ErrIo]"), std::string::npos);
 }
 
 }  // namespace
