@@ -125,7 +125,7 @@ std::int32_t ExportJob::run() noexcept {
     } catch (const Exporter::ExportError_ErrLastErrorSet& error) {
         result = error.code();
         failure = error.what();
-        reportResolutionError(error.title(), failure);
+        reportToUser(error.title(), failure);
     } catch (const Exporter::ExportError& error) {
         result = error.code();
         failure = error.what();
@@ -138,6 +138,9 @@ std::int32_t ExportJob::run() noexcept {
     } catch (const std::exception& error) {
         result = exportReturn_ErrOther;
         failure = error.what();
+    } catch (...) {
+        result = exportReturn_ErrOther;
+        failure = "unknown exception";
     }
     try {
         // Completes a line a failure cut short.
@@ -160,7 +163,7 @@ std::int32_t ExportJob::run() noexcept {
     return result;
 }
 
-void ExportJob::reportResolutionError(const std::string& title,
+void ExportJob::reportToUser(const std::string& title,
                                       const std::string& message) noexcept {
     try {
         const std::u16string title16 = toUtf16(title);

@@ -77,7 +77,8 @@ private:
     void renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatCount, PPixHandle frame);
     void writeVideoFrame(PPixHandle frame);
     void initCompressor(PrPixelFormat format);
-    void reportResolutionError(const std::string& title, const std::string& message) noexcept;
+    // The host's error display and event report, under `title`.
+    void reportToUser(const std::string& title, const std::string& message) noexcept;
     void openExportLog();
     void cleanup() noexcept;
 
