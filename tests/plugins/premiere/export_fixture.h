@@ -246,11 +246,19 @@ public:
         std::fprintf(manifest_, "\n]}\n");
         std::fclose(manifest_);
     }
-    // A file of one video stream of `video.frames` non-empty chunks, in
-    // segments of at most the given sizes.
+    // The audio stream of a file, when it has one.
+    struct Audio {
+        int chunks;
+        long long samples;
+        int sampleRate;
+        int channels;
+        int bits;
+    };
+    // A file of one video stream of `video.frames` non-empty chunks (and
+    // `audio`, when given), in segments of at most the given sizes.
     void add(const std::string& name, const std::vector<char>& bytes, std::uint32_t fourcc,
              const VideoExport& video, double frameRate, std::uint32_t firstLimit = 0x3FFFFFFE,
-             std::uint32_t avixLimit = 0x7FFFFFFE) {
+             std::uint32_t avixLimit = 0x7FFFFFFE, const Audio* audio = nullptr) {
         if (manifest_ == nullptr) return;
         std::FILE* file = std::fopen((folder_ + name).c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -262,9 +270,18 @@ public:
                      "%s  {\"name\": \"%s\", \"first_limit\": %u, \"avix_limit\": %u, "
                      "\"frame_rate\": %.9f, \"streams\": [\n"
                      "    {\"kind\": \"video\", \"fourcc\": \"%s\", \"chunks\": %d, "
-                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d}]}",
+                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d}",
                      first_ ? "" : ",\n", name.c_str(), firstLimit, avixLimit, frameRate, letters,
                      int(video.frames), int(video.frames), video.width, video.height);
+        if (audio != nullptr) {
+            std::fprintf(manifest_,
+                         ",\n    {\"kind\": \"audio\", \"chunks\": %d, \"samples\": %lld, "
+                         "\"sample_rate\": %d, \"channels\": %d, \"bits\": %d, "
+                         "\"extensible\": false}",
+                         audio->chunks, audio->samples, audio->sampleRate, audio->channels,
+                         audio->bits);
+        }
+        std::fprintf(manifest_, "]}");
         first_ = false;
     }
 

@@ -8,6 +8,7 @@
 
 #include "export_fixture.h"
 #include "exporter/export_job.h"
+#include "fake_host/sequence_audio.h"
 #include "log_fixture.h"
 #include "plugins/common/support/avi_writer_test_seam.h"
 
@@ -44,12 +45,19 @@ protected:
     fake_host::FakeHost host_;
 };
 
+// With audio: 8 kHz mono 8-bit, so that its one block fits a later
+// segment.
 TEST_F(ExportJobSeams, ExportAcrossSegments) {
     premiere::ExportJobTestSeam::onWriterMade = [](AviWriter& writer) {
         AviWriterTestSeam::setLimits(writer, 1 << 20, kFirstLimit, kLaterLimit);
     };
+    fake_host::SequenceAudio audio;
     VideoExport video;
     video.frames = 24;
+    video.audio = true;
+    video.sampleRate = 8000;
+    video.channelType = 1;
+    video.sampleType = 1;
     {
         ExportSession session(host_, xSDKExport);
         ASSERT_EQ(session.exportVideo(video), 0);
@@ -65,9 +73,14 @@ TEST_F(ExportJobSeams, ExportAcrossSegments) {
         EXPECT_TRUE(file.chunk(frame) == compressPicture(host_, format("bgrx"), video, frame).frame)
             << frame;
     }
+    // 24 frames at 25 fps: 0.96 s, one block.
+    ASSERT_EQ(file.reader.streams().size(), 2u);
+    ASSERT_EQ(file.chunks(1).size(), 1u);
+    EXPECT_EQ(file.chunks(1)[0].size, 7680u);
     SampleManifest samples;
+    const SampleManifest::Audio audioStream{1, 7680, 8000, 1, 8};
     samples.add("segments.avi", bytes, 0x47523854 /* "T8RG" */, video, 25.0, kFirstLimit,
-                kLaterLimit);
+                kLaterLimit, &audioStream);
 }
 
 TEST_F(ExportJobSeams, ChangedStreamHeaderFailsTheExport) {
