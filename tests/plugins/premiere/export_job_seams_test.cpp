@@ -3,6 +3,8 @@
 // header differs from the file's.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,34 @@ TEST_F(ExportJobSeams, ChangedStreamHeaderFailsTheExport) {
     ExportedFile file(host_.exportFile().bytes);
     ASSERT_TRUE(file.parsed) << file.reader.errorText();
     EXPECT_EQ(file.chunks().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The per-export log gets the export's lines with the plug-in log off.
+TEST_F(ExportJobSeams, PerExportLogWithThePluginLogOff) {
+    premiere::PremiereLog::settings().enabled = false;
+    const std::filesystem::path output = profile() / "movie.avi";
+    fake_host::FakeHost::PlatformPath path;
+    path.text = output.u16string();
+    host_.setExportFilePath(path);
+    VideoExport video;
+    video.exportLog = true;
+    {
+        ExportSession session(host_, xSDKExport);
+        ASSERT_EQ(session.exportVideo(video), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(logFolder()));
+    std::ifstream in(output.u8string() + ".log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "General");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exporting..."), 1);
+    EXPECT_EQ(lines.back().rfind("Export finished in: ", 0), 0u);
 }
 
 }  // namespace
