@@ -163,8 +163,7 @@ std::int32_t ExportJob::run() noexcept {
     return result;
 }
 
-void ExportJob::reportToUser(const std::string& title,
-                                      const std::string& message) noexcept {
+void ExportJob::reportToUser(const std::string& title, const std::string& message) noexcept {
     try {
         const std::u16string title16 = toUtf16(title);
         const std::u16string message16 = toUtf16(message);
@@ -206,6 +205,8 @@ void ExportJob::checkTiming() const {
                             static_cast<long long>(ticksPerFrame_),
                             static_cast<long long>(ticksPerSecond_)));
     }
+    // The scale is at most the rate (a frame lasts at most a second), so the
+    // rate alone decides whether both fit the stream header's 32 bits.
     const Rate rate = reducedRate(ticksPerSecond_, ticksPerFrame_);
     if (rate.rate > std::numeric_limits<std::uint32_t>::max()) {
         refuse(formatString("Frame rate %lld/%lld does not fit the AVI's rate and scale",
