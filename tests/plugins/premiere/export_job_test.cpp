@@ -204,6 +204,14 @@ TEST_F(ExportJob, AlphaFormatForAnOpaqueSubTypeWarnsOncePerExport) {
                       .size(),
                   1u);
     }
+    // The frames are compressed as bgrx: the loop renders the same colour
+    // bytes in both, and the fourth byte is not read.
+    ExportedFile file(host_.exportFile().bytes);
+    ASSERT_TRUE(file.parsed) << file.reader.errorText();
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(file.chunk(frame) == compressPicture(host_, format("bgrx"), video, frame).frame)
+            << frame;
+    }
 }
 
 TEST_F(ExportJob, FormatChangeMidExportKeepsTheStream) {
