@@ -26,8 +26,11 @@ constexpr std::uint32_t kLaterLimit = 16000;
 
 class ExportJobSeams : public premiere_test::LogTest {
 protected:
+    // The log is on unless a test turns it off; the registry never decides
+    // (Windows runs may hold the switch for other programs).
     void SetUp() override {
         LogTest::SetUp();
+        platform::setUserValueForTest("Software\\Tervolin", "EnableAdobeLog", std::nullopt);
         premiere::PremiereLog::settings().enabled = true;
     }
     void TearDown() override {
