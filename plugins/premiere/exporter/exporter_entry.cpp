@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "exporter/export_job.h"
 #include "exporter/export_params.h"
 #include "exporter/exporter_instance.h"
 #include "host/exporter_records.h"
@@ -64,8 +65,11 @@ std::int32_t handleInstanceSelector(std::int32_t selector, ExporterInstance& ins
             return getParamSummary(instance, static_cast<ParamSummaryRecord*>(record));
         case exSelQueryOutputSettings:
             return queryOutputSettings(instance, static_cast<OutputSettingsRecord*>(record));
+        case exSelExport: {
+            ExportJob job(instance, *static_cast<const ExportRecord*>(record));
+            return job.run();
+        }
         default:
-            // The export job is not served yet.
             return exportReturn_Unsupported;
     }
 }

@@ -57,7 +57,8 @@ static_assert(offsetof(TimeSuite, ticksPerAudioSample) == 2 * sizeof(void*), "sl
 struct PPixRecord;
 using PPixHandle = PPixRecord*;
 
-// The access a plug-in asks for on a frame: read and write.
+// The access a plug-in asks for on a frame: read only, or read and write.
+constexpr std::int32_t kPPixReadOnly = 0;
 constexpr std::int32_t kPPixReadWrite = 1;
 
 struct PPixSuite {

@@ -1,6 +1,8 @@
 #include "fake_host/fake_host.h"
 #include "fake_host/sequence_audio.h"
 
+#include "fake_host/export_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,7 +244,10 @@ struct Trampolines {
         FakeHost& h = host();
         std::lock_guard<std::mutex> lock(h.mutex_);
         premiere::PPixRecord* record = liveFrame(h, frame);
-        if (record == nullptr || access != premiere::kPPixReadWrite) return kHostError;
+        if (record == nullptr ||
+            (access != premiere::kPPixReadOnly && access != premiere::kPPixReadWrite)) {
+            return kHostError;
+        }
         *address = record->pixels.data();
         return premiere::kHostOk;
     }
@@ -279,6 +284,7 @@ struct Trampolines {
         std::lock_guard<std::mutex> lock(h.mutex_);
         ExportFile* out = exportFile(h, file);
         if (out == nullptr) return kHostError;
+        if (out->openResult != premiere::kHostOk) return out->openResult;
         ++out->opens;
         out->bytes.clear();
         out->position = 0;
@@ -292,8 +298,17 @@ struct Trampolines {
         ExportFile* out = exportFile(h, file);
         if (out == nullptr || count < 0) return kHostError;
         const auto end = static_cast<std::size_t>(out->position) + static_cast<std::size_t>(count);
-        if (out->bytes.size() < end) out->bytes.resize(end);
-        std::memcpy(out->bytes.data() + out->position, data, static_cast<std::size_t>(count));
+        if (out->writeLimit >= 0 && end > static_cast<std::size_t>(out->writeLimit)) {
+            return kHostError;
+        }
+        const auto* bytes = static_cast<const char*>(data);
+        if (static_cast<std::size_t>(out->position) == out->bytes.size()) {
+            // Appending, as most writes do: one copy, no zero fill.
+            out->bytes.insert(out->bytes.end(), bytes, bytes + count);
+        } else {
+            if (out->bytes.size() < end) out->bytes.resize(end);
+            std::memcpy(out->bytes.data() + out->position, bytes, static_cast<std::size_t>(count));
+        }
         out->position = static_cast<std::int64_t>(end);
         return premiere::kHostOk;
     }
@@ -622,7 +637,7 @@ FakeHost::FakeHost()
               entry(kExportParamSuite),
               {{"MediaCore Export Progress Suite", 2}, &kUnservedSuite},
               entry(kExportInfoSuite),
-              {{"MediaCore Exporter Utility Suite", 1}, &kUnservedSuite},
+              entry(exporterUtilitySuite()),
               {{"Premiere Clip Render Suite", 3}, &kUnservedSuite},
               {{"Marker Suite", 3}, &kUnservedSuite},
               entry(kSequenceAudioSuite),
@@ -641,9 +656,11 @@ FakeHost::FakeHost()
     if (!gHost.compare_exchange_strong(expected, this)) {
         ADD_FAILURE() << "only one fake host at a time";
     }
+    detail::attachExportLoop(this);
 }
 
 FakeHost::~FakeHost() {
+    detail::attachExportLoop(nullptr);
     int liveFrames = 0;
     for (const auto& frame : frames_)
         liveFrames += frame.second->live ? 1 : 0;
@@ -734,6 +751,40 @@ ExportFile FakeHost::exportFile() const {
 void FakeHost::setExportFileSeekFailing(bool failing) {
     std::lock_guard<std::mutex> lock(mutex_);
     exportFile_.failSeek = failing;
+}
+
+void FakeHost::setExportFileOpenResult(HostResult result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exportFile_.openResult = result;
+}
+
+void FakeHost::setExportFileWriteLimit(std::int64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exportFile_.writeLimit = bytes;
+}
+
+premiere::PPixHandle FakeHost::makeFrame(PrPixelFormat format, std::int32_t width,
+                                         std::int32_t height) {
+    const premiere::FrameRect bounds{0, 0, width, height};
+    premiere::PPixHandle frame = nullptr;
+    if (Trampolines::createPPix(&frame, premiere::kPPixReadWrite, format, &bounds) !=
+        premiere::kHostOk) {
+        return nullptr;
+    }
+    return frame;
+}
+
+void FakeHost::disposeFrame(premiere::PPixHandle frame) {
+    Trampolines::dispose(frame);
+}
+
+bool FakeHost::isTopLeft(PrPixelFormat format) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bottomUp_.count(format) == 0;
+}
+
+std::int32_t FakeHost::packedRowBytes(PrPixelFormat format, std::int32_t width) {
+    return fake_host::packedRowBytes(format, width);
 }
 
 void FakeHost::setParamValue(const std::string& identifier, premiere::ParamValue value) {

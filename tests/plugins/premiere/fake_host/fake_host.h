@@ -48,8 +48,12 @@ struct ExportFile {
     std::int64_t position = 0;
     int opens = 0;
     int closes = 0;
-    // Failure injection: every seek fails.
+    // Failure injection: every seek fails; open answers `openResult`; a
+    // write that would take the file past `writeLimit` bytes (when not
+    // negative) fails and writes nothing.
     bool failSeek = false;
+    premiere::HostResult openResult = 0;
+    std::int64_t writeLimit = -1;
 };
 
 struct ErrorEvent {
@@ -96,6 +100,19 @@ public:
     static constexpr premiere::ExportFileObject kExportFileObject = 7;
     ExportFile exportFile() const;
     void setExportFileSeekFailing(bool failing);
+    void setExportFileOpenResult(premiere::HostResult result);
+    void setExportFileWriteLimit(std::int64_t bytes);
+
+    // Frames the host renders itself (its export loop): made and disposed of
+    // as the plug-ins' frames are, and counted with them. Null for a format
+    // the fake cannot make.
+    premiere::PPixHandle makeFrame(premiere::PrPixelFormat format, std::int32_t width,
+                                   std::int32_t height);
+    void disposeFrame(premiere::PPixHandle frame);
+    bool isTopLeft(premiere::PrPixelFormat format) const;
+    // Bytes of one row of `width` pixels without padding; 0 for a format the
+    // fake cannot make.
+    static std::int32_t packedRowBytes(premiere::PrPixelFormat format, std::int32_t width);
 
     // Export parameters, by identifier, as the host keeps them (a preset
     // sets them; the exporter declares, reads and changes them, and sets

@@ -1,0 +1,107 @@
+// The Premiere exporter's export through its entry point, with the fake host
+// of the plug-in tests: 1080p frames of the bench tool's picture rendered by
+// the host as bgra, exported to T8RA and to T8RG (which compresses them as
+// bgrx), the output kept in the host's memory. The host's frames are
+// rendered once, before the timing, so the figures are the exporter's:
+// compressing, writing the AVI and talking to the host. Compare them with
+// tervolin_bench's encode figures for BGRA -> COMP_RGBA and BGRX -> COMP_RGB
+// at 1920x1080.
+//
+// The exporter is linked in, so that its test seam can set one thread; at
+// "all threads" nothing is set, as in the module. Each iteration is one
+// whole export of kFrames frames; the last export's file is checked: every
+// frame in it.
+
+#include <benchmark/benchmark.h>
+#include <tervolin.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "bench_formats.h"
+#include "bench_image.h"
+#include "checked_frame.h"
+#include "export_fixture.h"
+#include "exporter/export_job.h"
+
+extern "C" std::int32_t xSDKExport(std::int32_t selector, premiere::StandardParms* parms,
+                                   void* param1, void* param2);
+
+namespace {
+
+using namespace export_test;
+
+constexpr std::int32_t kWidth = 1920;
+constexpr std::int32_t kHeight = 1080;
+constexpr std::int64_t kFrames = 32;
+
+// The bench tool's picture as the fake host lays out bgra rows: top row
+// first, packed (the host frame stores them bottom-up).
+std::vector<char> toolPicture() {
+    const bench::FormatRecipe& recipe = *bench::FindRecipe(TERVOLIN_BGRA);
+    bench::CheckedFrame frame(recipe, kWidth, kHeight);
+    recipe.fill(bench::GeneratedImage(kWidth, kHeight), frame);
+    const std::size_t rowBytes = std::size_t(kWidth) * 4;
+    std::vector<char> rows(rowBytes * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(rows.data() + rowBytes * std::size_t(y), frame.Row(0, y), rowBytes);
+    return rows;
+}
+
+void setOneThread(TervolinCodec& codec) {
+    tervolin_set_param_value(static_cast<std::int32_t>(codec.handle()), TERVOLIN_NUM_THREADS, 1);
+}
+
+// Arguments: sub type (0 T8RA, 1 T8RG), threads (1, or 0 for all).
+void BM_Export(benchmark::State& state) {
+    const bool alpha = state.range(0) == 0;
+    premiere::ExportJobTestSeam::onCodecOpened = state.range(1) == 1 ? setOneThread : nullptr;
+    fake_host::FakeHost host;
+    fake_host::ExportLoopScript script;
+    script.pictures = {toolPicture()};
+    script.distinctPictures = 1;
+    fake_host::setExportLoopScript(script);
+    VideoExport video;
+    video.subType = premiere::multiCharConstant(alpha ? "T8RA" : "T8RG");
+    video.renderFormat = format("bgra");
+    video.width = kWidth;
+    video.height = kHeight;
+    video.frames = kFrames;
+    ExportSession session(host, xSDKExport);
+    // Untimed: the host renders its frame and its output grows to size.
+    if (session.exportVideo(video) != 0) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (session.exportVideo(video) != 0) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    premiere::ExportJobTestSeam::onCodecOpened = nullptr;
+    // The last export's file: every frame in it, each the library's frame of
+    // the picture.
+    ExportedFile file(host.exportFile().bytes);
+    if (!file.parsed || file.chunks().size() != std::size_t(kFrames)) {
+        state.SkipWithError("the file does not hold every frame");
+        return;
+    }
+    std::uint64_t compressedBytes = 0;
+    for (const AviChunkEntry& chunk : file.chunks())
+        compressedBytes += chunk.size;
+    const double rawBytes = double(kWidth) * kHeight * 4 * kFrames;
+    state.counters["MB/s"] =
+        benchmark::Counter(rawBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ratio"] = rawBytes / double(compressedBytes);
+    state.SetLabel(std::string(alpha ? "bgra -> T8RA" : "bgra -> T8RG") +
+                   (state.range(1) == 1 ? ", 1 thread" : ", all threads"));
+}
+BENCHMARK(BM_Export)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
