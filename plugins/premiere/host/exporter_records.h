@@ -211,7 +211,7 @@ enum SourceProperty : std::int32_t {
     kSourceHasAudio = 13,
     kSourceHasVideo = 14,
     kSourceRenderAsPreview = 15,
-    kSourceSequenceGUID = 16,
+    kSourceSequenceGUID = 16,     // host text: terminated 8-bit, kept by the host
     kSourceSessionFilePath = 17,  // host block: terminated UTF-16
     kSourceVideoPosterFrameTickTime = 18,
     kSourceTimecode = 19,  // host block: SourceTimecodeRecord

@@ -1,4 +1,5 @@
 #include "fake_host/fake_host.h"
+#include "fake_host/sequence_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -486,16 +487,33 @@ struct Trampolines {
         FakeHost& h = host();
         std::lock_guard<std::mutex> lock(h.mutex_);
         ++h.sourcePropertyReads_;
+        const auto block = h.sourceBlocks_.find(key);
+        if (block != h.sourceBlocks_.end()) {
+            value->pointerValue = h.handOutBlockLocked(block->second.first);
+            block->second.second(static_cast<char*>(value->pointerValue));
+            return premiere::kHostOk;
+        }
         const auto found = h.source_.find(key);
         if (found == h.source_.end()) return kHostError;
         *value = found->second;
         return premiere::kHostOk;
     }
 
-    // Served once the per-export log needs it.
-    static HostResult platformPath(premiere::ExportFileObject, std::int32_t*, char16_t*) {
-        unservedSlot();
-        return kHostError;
+    static HostResult platformPath(premiere::ExportFileObject file, std::int32_t* length,
+                                   char16_t* buffer) {
+        FakeHost& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex_);
+        const FakeHost::PlatformPath& path = h.exportFilePath_;
+        if (file != FakeHost::kExportFileObject || path.text.empty()) return kHostError;
+        if (buffer == nullptr) {
+            if (path.failLength) return kHostError;
+            *length = path.reportedLength.value_or(static_cast<std::int32_t>(path.text.size()));
+            return premiere::kHostOk;
+        }
+        if (path.failText || *length < 0) return kHostError;
+        const std::size_t units = std::min<std::size_t>(path.text.size(), std::size_t(*length));
+        std::copy_n(path.text.data(), units, buffer);
+        return premiere::kHostOk;
     }
 
     // Audio.
@@ -621,7 +639,7 @@ FakeHost::FakeHost()
               {{"MediaCore Exporter Utility Suite", 1}, &kUnservedSuite},
               {{"Premiere Clip Render Suite", 3}, &kUnservedSuite},
               {{"Marker Suite", 3}, &kUnservedSuite},
-              {{"MediaCore Sequence Audio Suite", 1}, &kUnservedSuite},
+              entry(kSequenceAudioSuite),
               {{"MediaCore Sequence Render Suite", 4}, &kUnservedSuite},
               {{"Premiere Window Suite", 1}, &kUnservedSuite},
               {{"Premiere PPix Cache Suite", 6}, &kUnservedSuite}},
@@ -711,9 +729,13 @@ int FakeHost::framesDisposed() const {
 }
 
 char* FakeHost::handOutBlock(std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handOutBlockLocked(size);
+}
+
+char* FakeHost::handOutBlockLocked(std::size_t size) {
     auto block = std::make_unique<char[]>(size == 0 ? 1 : size);
     char* address = block.get();
-    std::lock_guard<std::mutex> lock(mutex_);
     blocks_[address] = std::move(block);
     return address;
 }
@@ -769,6 +791,17 @@ int FakeHost::multiGroups() const {
 void FakeHost::setSourceProperty(std::int32_t key, premiere::SourcePropertyValue value) {
     std::lock_guard<std::mutex> lock(mutex_);
     source_[key] = value;
+    sourceBlocks_.erase(key);
+}
+
+void FakeHost::setSourceBlock(std::int32_t key, std::size_t size, std::function<void(char*)> fill) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sourceBlocks_[key] = {size, std::move(fill)};
+}
+
+void FakeHost::setExportFilePath(PlatformPath path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exportFilePath_ = std::move(path);
 }
 
 int FakeHost::sourcePropertyReads() const {

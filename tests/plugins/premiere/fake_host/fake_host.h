@@ -16,9 +16,11 @@
 //   float -> int -> float when f * 2^(N-1) is an integer in range.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -139,6 +141,24 @@ public:
     // with an error.
     void setSourceProperty(std::int32_t key, premiere::SourcePropertyValue value);
     int sourcePropertyReads() const;
+    // A pointer property the host hands out anew at each read: a block of
+    // `size` bytes of host memory that `fill` writes (the reader frees it
+    // through the Memory Manager Suite). setSourceProperty of the key
+    // replaces it.
+    void setSourceBlock(std::int32_t key, std::size_t size, std::function<void(char*)> fill);
+
+    // The output's platform path as the Export File Suite gives it. With a
+    // null buffer the query answers the length: the text's, or
+    // `reportedLength` when set. With a buffer it writes that many units of
+    // the text (fewer when the text is shorter) and no terminator. With no
+    // text set, or a query made to fail, the query fails.
+    struct PlatformPath {
+        std::u16string text;
+        std::optional<std::int32_t> reportedLength;
+        bool failLength = false;
+        bool failText = false;
+    };
+    void setExportFilePath(PlatformPath path);
 
     // Host memory: blocks the plug-ins allocate through the standard
     // parameters' memory functions (freed by the test, as the host frees
@@ -150,6 +170,8 @@ public:
 
 private:
     friend struct Trampolines;
+
+    char* handOutBlockLocked(std::size_t size);
 
     mutable std::mutex mutex_;
     premiere::BasicSuite basicSuite_;
@@ -181,6 +203,8 @@ private:
     int multiGroups_ = 0;
     std::map<std::int32_t, premiere::SourcePropertyValue> source_;
     int sourcePropertyReads_ = 0;
+    std::map<std::int32_t, std::pair<std::size_t, std::function<void(char*)>>> sourceBlocks_;
+    PlatformPath exportFilePath_;
 };
 
 }  // namespace fake_host
