@@ -64,7 +64,8 @@ private:
     VideoInfo& video();
     // The record's first frame format, a size of 0 taken as the stream's.
     FrameFormat firstFormat(const SourceVideoRecord& record);
-    // Called with m_requestMutex held; the task is running when it returns.
+    // Called with m_requestMutex held; the task is queued on the importer's
+    // threads when it returns.
     AsyncFrameRequest& addRequest(const SourceVideoRecord& record);
     // The task's two steps: check and read, under m_readMutex; decode,
     // under m_decodeMutex.
