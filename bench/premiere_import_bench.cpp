@@ -98,8 +98,14 @@ std::int32_t threadsOf(const benchmark::State& state) {
     return static_cast<std::int32_t>(state.range(1));
 }
 
+// Frames per second, and the compression ratio: how much of a frame each
+// import reads from the file.
 void label(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
+    double compressed = 0;
+    for (const Bytes& chunk : routeFile(routeOf(state)).written.compressed)
+        compressed += static_cast<double>(chunk.size());
+    state.counters["ratio"] = double(kWidth) * kHeight * 4 * kFrames / compressed;
     state.SetLabel(std::string(kRoutes[routeOf(state)].fourcc) +
                    (threadsOf(state) == 1 ? " 1 thread" : " all threads"));
 }
