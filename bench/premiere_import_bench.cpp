@@ -1,22 +1,39 @@
 // The Premiere importer's frame path through its entry point, against the
-// library's own decode of the same frames: 1080p T8RA and T8RG frames
-// imported as bgra and bgrx through imGetSourceVideo, and through the
-// asynchronous importer with several frames in flight. The frames are made
-// by the fake host, as the host would make them (allocated and zeroed per
-// frame), so the import figures include that host work.
+// library's own decode of the same chunks: 1080p T8RA and T8RG frames of the
+// bench tool's generated picture, imported as bgra and bgrx through
+// imGetSourceVideo, and through the asynchronous importer with several
+// frames in flight. Each runs at one codec thread and at the library's own
+// choice (every processor the process may run on); the importer is linked
+// statically for its thread-count seam, the module's code all the same.
+//
+// The fake host plays a host with a frame cache: a disposed frame's memory
+// serves the next frame, as the host's cache hands memory out again. A host
+// allocating and zeroing every frame afresh would add that work to every
+// figure here. Before timing, the imported frame is checked against the
+// library's decode of the same chunk.
+//
+// On a machine shared with other work, run with repetitions and read the
+// minimum: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_image.h"
+#include "codec/frame_types.h"
 #include "fake_host/fake_host.h"
 #include "fake_host/importer_host.h"
-#include "fake_host/plugin_module.h"
+#include "importer/video_info.h"
 #include "plugins/common/support/temp_folder.h"
 #include "plugins/premiere/importer/importer_files.h"
 #include "support/format_tables.h"
+
+extern "C" std::int32_t xImportEntry(std::int32_t selector, premiere::StandardParms* parms,
+                                     void* param1, void* param2);
 
 namespace {
 
@@ -25,6 +42,8 @@ using importer_test::Bytes;
 using importer_test::VideoFile;
 using importer_test::Written;
 
+constexpr std::int32_t kWidth = 1920;
+constexpr std::int32_t kHeight = 1080;
 constexpr std::uint32_t kFrames = 8;
 constexpr std::int64_t kTicksPerFrame = fake_host::FakeHost::kTicksPerSecond / 25;
 
@@ -46,12 +65,6 @@ PrPixelFormat hostFormat(int route) {
         std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24);
 }
 
-fake_host::ImportEntry importEntry() {
-    static fake_host::PluginModule module(TERVOLIN_IMPORTER_MODULE);
-    static const auto entry = module.entry<fake_host::ImportEntry>("xImportEntry");
-    return entry;
-}
-
 // One 1080p file per route, written once.
 struct RouteFile {
     VideoFile spec;
@@ -63,12 +76,14 @@ RouteFile& routeFile(int route) {
     static RouteFile files[2];
     RouteFile& file = files[route];
     if (file.path.empty()) {
-        file.spec.width = 1920;
-        file.spec.height = 1080;
+        file.spec.width = kWidth;
+        file.spec.height = kHeight;
         file.spec.fourcc = kRoutes[route].fourcc;
         file.spec.inputFormat = kRoutes[route].input;
         file.spec.compressed = kRoutes[route].compressed;
         file.spec.frames = kFrames;
+        const std::vector<std::uint8_t> picture = bench::HostBgraPicture(kWidth, kHeight);
+        file.spec.picture.assign(picture.begin(), picture.end());
         const std::string path = folder.file(std::string(kRoutes[route].fourcc) + ".avi");
         file.written = importer_test::writeVideoFile(path, file.spec);
         file.path = std::u16string(path.begin(), path.end());
@@ -76,30 +91,71 @@ RouteFile& routeFile(int route) {
     return file;
 }
 
-// The library's decode of every frame into a host-shaped bgra frame.
-void BM_LibraryDecode(benchmark::State& state) {
-    const RouteFile& file = routeFile(static_cast<int>(state.range(0)));
-    TervolinCodec codec;
-    TervolinFrameType out{1920, 1080, kRoutes[state.range(0)].input};
-    codec.decompressBegin(file.written.streamHeader.data(),
-                          static_cast<std::int32_t>(file.written.streamHeader.size()), &out,
-                          nullptr);
-    Bytes pixels(1920 * 1080 * 4);
-    TervolinPlanes planes{};
-    planes.plane[0] = {pixels.data(), 1920 * 4, static_cast<std::int32_t>(pixels.size())};
-    std::uint32_t frame = 0;
-    for (auto _ : state) {
-        const Bytes& data = file.written.compressed[frame++ % kFrames];
-        codec.decompress(data.data(), static_cast<std::int32_t>(data.size()), &planes);
-    }
-    codec.decompressEnd();
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel(kRoutes[state.range(0)].fourcc);
+int routeOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+std::int32_t threadsOf(const benchmark::State& state) {
+    return static_cast<std::int32_t>(state.range(1));
 }
 
-// A host session: init, open, parse.
+// Frames per second, and the compression ratio: how much of a frame each
+// import reads from the file.
+void label(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations());
+    double compressed = 0;
+    for (const Bytes& chunk : routeFile(routeOf(state)).written.compressed)
+        compressed += static_cast<double>(chunk.size());
+    state.counters["ratio"] = double(kWidth) * kHeight * 4 * kFrames / compressed;
+    state.SetLabel(std::string(kRoutes[routeOf(state)].fourcc) +
+                   (threadsOf(state) == 1 ? " 1 thread" : " all threads"));
+}
+
+// The library's decode of every chunk into a frame laid out as the host's.
+class LibraryDecoder {
+public:
+    LibraryDecoder(int route, std::int32_t threads) : file_(routeFile(route)) {
+        if (threads != 0) {
+            tervolin_set_param_value(static_cast<std::int32_t>(codec_.handle()),
+                                     TERVOLIN_NUM_THREADS, threads);
+        }
+        // bgra and bgrx frames are bottom-up on the host.
+        TervolinFrameTypeEx out =
+            extendedFrameType(kWidth, kHeight, kRoutes[route].input, TERVOLIN_FLAG_FLIP);
+        codec_.decompressBegin(file_.written.streamHeader.data(),
+                               static_cast<std::int32_t>(file_.written.streamHeader.size()),
+                               asFrameType(&out), nullptr);
+        planes_.plane[0] = {pixels_.data(), kWidth * 4, static_cast<std::int32_t>(pixels_.size())};
+    }
+    ~LibraryDecoder() { codec_.decompressEnd(); }
+
+    const Bytes& decode(std::uint32_t frame) {
+        const Bytes& data = file_.written.compressed[frame % kFrames];
+        codec_.decompress(data.data(), static_cast<std::int32_t>(data.size()), &planes_);
+        return pixels_;
+    }
+
+private:
+    const RouteFile& file_;
+    TervolinCodec codec_;
+    Bytes pixels_ = Bytes(std::size_t{kWidth} * kHeight * 4);
+    TervolinPlanes planes_{};
+};
+
+void BM_LibraryDecode(benchmark::State& state) {
+    LibraryDecoder decoder(routeOf(state), threadsOf(state));
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        decoder.decode(frame++);
+        benchmark::ClobberMemory();
+    }
+    label(state);
+}
+
+// A host session at a codec thread count: init, open, parse.
 struct Session {
-    explicit Session(int route) : driver(host, importEntry()) {
+    Session(int route, std::int32_t threads) : driver(host, xImportEntry) {
+        host.recycleFrameMemory();
+        VideoInfo::setCodecThreadsForTests(threads);
         ImporterInfoRecord info{};
         driver.call(imInit, &info, nullptr);
         InitFormatTables(host.basicSuite());
@@ -110,43 +166,71 @@ struct Session {
     ~Session() {
         driver.close();
         driver.call(imShutdown, nullptr, nullptr);
+        VideoInfo::setCodecThreadsForTests(0);
     }
     fake_host::FakeHost host;
     fake_host::ImporterDriver driver;
 };
 
+// Whether the frame the host received holds what the library decodes.
+bool sameAsLibrary(PPixHandle frame, int route) {
+    LibraryDecoder decoder(route, 0);
+    const Bytes& expected = decoder.decode(0);
+    for (std::int32_t row = 0; row < kHeight; ++row) {
+        const char* got = frame->pixels.data() + std::size_t(row) * frame->rowBytes;
+        if (std::memcmp(got, expected.data() + std::size_t(row) * kWidth * 4, kWidth * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_ImportSync(benchmark::State& state) {
-    Session session(static_cast<int>(state.range(0)));
-    const PrPixelFormat bgra = hostFormat(static_cast<int>(state.range(0)));
+    Session session(routeOf(state), threadsOf(state));
+    const PrPixelFormat format = hostFormat(routeOf(state));
+    PPixHandle first = nullptr;
+    if (session.driver.getSourceVideo(0, {{0, 0, format}}, &first) != imNoErr ||
+        !sameAsLibrary(first, routeOf(state))) {
+        state.SkipWithError("the imported frame differs from the library's decode");
+        return;
+    }
+    session.driver.disposeFrame(first);
     std::uint32_t frame = 0;
     for (auto _ : state) {
         PPixHandle handle = nullptr;
-        if (session.driver.getSourceVideo((frame++ % kFrames) * kTicksPerFrame, {{0, 0, bgra}},
+        if (session.driver.getSourceVideo((frame++ % kFrames) * kTicksPerFrame, {{0, 0, format}},
                                           &handle) != imNoErr) {
             state.SkipWithError("import failed");
             break;
         }
         session.driver.disposeFrame(handle);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel(kRoutes[state.range(0)].fourcc);
+    label(state);
 }
 
-// Announces `inFlight` frames ahead of the one collected.
+// Announces kInFlight frames ahead of the one collected.
 void BM_ImportAsync(benchmark::State& state) {
-    Session session(static_cast<int>(state.range(0)));
-    const auto inFlight = static_cast<std::uint32_t>(state.range(1));
+    constexpr std::uint32_t kInFlight = 4;
+    Session session(routeOf(state), threadsOf(state));
     AsyncCreationRecord record{};
     session.driver.createAsync(record);
     fake_host::AsyncDriver async(record.entry, record.asyncImporter);
-    const PrPixelFormat bgra = hostFormat(static_cast<int>(state.range(0)));
+    const PrPixelFormat format = hostFormat(routeOf(state));
+    PPixHandle first = nullptr;
+    if (async.getFrame(0, {{0, 0, format}}, &first) != aiNoError ||
+        !sameAsLibrary(first, routeOf(state))) {
+        state.SkipWithError("the imported frame differs from the library's decode");
+        async.close();
+        return;
+    }
+    session.driver.disposeFrame(first);
     std::uint32_t announced = 0;
     std::uint32_t collected = 0;
     for (auto _ : state) {
-        while (announced < collected + inFlight)
-            async.initiate((announced++ % kFrames) * kTicksPerFrame, {{0, 0, bgra}});
+        while (announced < collected + kInFlight)
+            async.initiate((announced++ % kFrames) * kTicksPerFrame, {{0, 0, format}});
         PPixHandle handle = nullptr;
-        if (async.getFrame((collected++ % kFrames) * kTicksPerFrame, {{0, 0, bgra}}, &handle) !=
+        if (async.getFrame((collected++ % kFrames) * kTicksPerFrame, {{0, 0, format}}, &handle) !=
             aiNoError) {
             state.SkipWithError("import failed");
             break;
@@ -154,13 +238,26 @@ void BM_ImportAsync(benchmark::State& state) {
         session.driver.disposeFrame(handle);
     }
     async.close();
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel(kRoutes[state.range(0)].fourcc);
+    label(state);
 }
 
-BENCHMARK(BM_LibraryDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportSync)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportAsync)->Args({0, 4})->Args({1, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Route x codec threads (1, or 0 for the library's own choice); with
+// repetitions, the minimum beside the mean and median.
+void RoutesAndThreads(benchmark::internal::Benchmark* b) {
+    for (int route = 0; route < 2; ++route) {
+        b->Args({route, 1});
+        b->Args({route, 0});
+    }
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+}
+
+BENCHMARK(BM_LibraryDecode)->Apply(RoutesAndThreads);
+BENCHMARK(BM_ImportSync)->Apply(RoutesAndThreads);
+BENCHMARK(BM_ImportAsync)->Apply(RoutesAndThreads);
 
 }  // namespace
 

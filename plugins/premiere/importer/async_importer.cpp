@@ -43,18 +43,17 @@ VideoInfo& TervolinAsyncImporter::video() {
     return *m_videoInfo;
 }
 
-std::int32_t TervolinAsyncImporter::decodeTask(FrameRequest& request) {
+std::int32_t TervolinAsyncImporter::readTask(FrameRequest& request) {
     VideoInfo& info = *m_videoInfo;
-    std::int32_t result = info.checkFrameRequest(request);
-    if (result == imNoErr) {
-        std::lock_guard<std::mutex> lock(m_readMutex);
-        result = info.readFrame(request);
-    }
-    if (result == imNoErr) {
-        std::lock_guard<std::mutex> lock(m_decodeMutex);
-        result = info.decodeFrame(request);
-    }
-    return result;
+    const std::int32_t result = info.checkFrameRequest(request);
+    if (result != imNoErr) return result;
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    return info.readFrame(request);
+}
+
+std::int32_t TervolinAsyncImporter::decodeTask(FrameRequest& request) {
+    std::lock_guard<std::mutex> lock(m_decodeMutex);
+    return m_videoInfo->decodeFrame(request);
 }
 
 FrameFormat TervolinAsyncImporter::firstFormat(const SourceVideoRecord& record) {
@@ -68,7 +67,8 @@ FrameFormat TervolinAsyncImporter::firstFormat(const SourceVideoRecord& record) 
 }
 
 AsyncFrameRequest& TervolinAsyncImporter::addRequest(const SourceVideoRecord& record) {
-    auto added = std::make_unique<AsyncFrameRequest>(getSuites().ppix.get());
+    auto added =
+        std::make_unique<AsyncFrameRequest>(getSuites().ppix.get(), video().chunkBuffers());
     added->request.frameTime = record.inFrameTime;
     added->request.frameFormats = VideoInfo::copyFormats(record);
     added->frameIndex = video().frameIndexFromTime(record.inFrameTime);
@@ -76,8 +76,8 @@ AsyncFrameRequest& TervolinAsyncImporter::addRequest(const SourceVideoRecord& re
     // Started before it is listed: a task that cannot start leaves nothing
     // behind that would wait for it.
     FrameRequest& request = added->request;
-    added->result =
-        std::async(std::launch::async, [this, &request] { return decodeTask(request); });
+    added->result = m_tasks.submit([this, &request] { return readTask(request); },
+                                   [this, &request] { return decodeTask(request); });
     m_requests.push_back(std::move(added));
     return *m_requests.back();
 }

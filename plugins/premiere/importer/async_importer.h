@@ -2,7 +2,8 @@
 // The asynchronous importer: a second, complete importer object for the
 // same file (own handle, parse and codec), reached through
 // xAsyncImportEntry. Each announced frame becomes a request whose read and
-// decode start at once as a task; collecting a frame waits for its task.
+// decode are queued at once as a task on the importer's own threads
+// (FramePipeline); collecting a frame waits for its task.
 //
 // Locks: m_requestMutex guards the list; m_readMutex the shared file
 // position; m_decodeMutex the codec handle and its decompression state. No
@@ -15,7 +16,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "importer/frame_pipeline.h"
 #include "importer/tervolin_importer.h"
 #include "importer/video_info.h"
 
@@ -25,7 +28,8 @@ class TervolinAsyncImporter;
 
 // One announced frame.
 struct AsyncFrameRequest {
-    explicit AsyncFrameRequest(const PPixSuite* ppixSuite) : request(ppixSuite) {}
+    AsyncFrameRequest(const PPixSuite* ppixSuite, std::shared_ptr<ChunkBuffers> buffers)
+        : request(ppixSuite, std::move(buffers)) {}
     // Waits for a task still running (its frame is then disposed of with
     // the request).
     ~AsyncFrameRequest();
@@ -60,14 +64,21 @@ private:
     VideoInfo& video();
     // The record's first frame format, a size of 0 taken as the stream's.
     FrameFormat firstFormat(const SourceVideoRecord& record);
-    // Called with m_requestMutex held; the task is running when it returns.
+    // Called with m_requestMutex held; the task is queued on the importer's
+    // threads when it returns.
     AsyncFrameRequest& addRequest(const SourceVideoRecord& record);
+    // The task's two steps: check and read, under m_readMutex; decode,
+    // under m_decodeMutex.
+    std::int32_t readTask(FrameRequest& request);
     std::int32_t decodeTask(FrameRequest& request);
 
     std::mutex m_requestMutex;
     std::mutex m_readMutex;
     std::mutex m_decodeMutex;
     std::list<std::unique_ptr<AsyncFrameRequest>> m_requests;
+    // Last, so that its threads end first: by then every request has waited
+    // for its task.
+    FramePipeline m_tasks;
 };
 
 // The asynchronous entry whose address imCreateAsyncImporter hands over.

@@ -1,5 +1,6 @@
 #include "importer/video_info.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "codec/call_texts.h"
 #include "importer/tervolin_importer.h"
@@ -19,6 +21,8 @@ namespace premiere {
 namespace {
 
 constexpr std::int32_t kMaxDuration = std::numeric_limits<std::int32_t>::max();
+
+std::atomic<std::int32_t> gCodecThreadsForTests{0};
 
 TervolinFrameType* asFrameType(TervolinFrameTypeEx& type) {
     return reinterpret_cast<TervolinFrameType*>(&type);
@@ -52,8 +56,12 @@ const SubTypeInfo* GetSubTypeInfo_by_trvTypeComp(std::int32_t trvTypeComp) {
                              formatName(trvTypeComp) + " (" + std::to_string(trvTypeComp) + ")");
 }
 
+FrameRequest::FrameRequest(const PPixSuite* ppixSuite, std::shared_ptr<ChunkBuffers> buffers)
+    : data(buffers->take()), ppixSuite(ppixSuite), buffers(std::move(buffers)) {}
+
 FrameRequest::~FrameRequest() {
     if (frame != nullptr && ppixSuite != nullptr) ppixSuite->dispose(frame);
+    buffers->give(std::move(data));
 }
 
 PPixHandle FrameRequest::takeFrame() {
@@ -66,6 +74,15 @@ VideoInfo::VideoInfo(TervolinImporter& importer)
     : importer_(importer), currentPixelFormat_(pixelFormatCode("badf")) {
     PremiereLog::print("VideoInfo::VideoInfo()");
     importer_.getSuites().time.get()->ticksPerSecond(&ticksPerSecond_);
+    const std::int32_t threads = gCodecThreadsForTests.load();
+    if (threads != 0) {
+        tervolin_set_param_value(static_cast<std::int32_t>(codec_.handle()), TERVOLIN_NUM_THREADS,
+                                 threads);
+    }
+}
+
+void VideoInfo::setCodecThreadsForTests(std::int32_t threads) {
+    gCodecThreadsForTests.store(threads);
 }
 
 VideoInfo::~VideoInfo() {
@@ -368,7 +385,7 @@ std::int32_t VideoInfo::getSourceVideo(TervolinImporter& importer, SourceVideoRe
     PremiereLog::print("outFrame: %p", static_cast<void*>(record.outFrame));
     if (!importer.m_videoInfo) throw std::logic_error("m_videoInfo is NULL");
     VideoInfo& video = *importer.m_videoInfo;
-    FrameRequest request(importer.getSuites().ppix.get());
+    FrameRequest request(importer.getSuites().ppix.get(), video.chunkBuffers());
     request.frameTime = record.inFrameTime;
     request.frameFormats = copyFormats(record);
     std::int32_t result = video.checkFrameRequest(request);

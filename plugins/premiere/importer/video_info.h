@@ -8,12 +8,14 @@
 #include <tervolin.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "avi/avi_stream.h"
 #include "codec/tervolin_codec.h"
 #include "host/importer_records.h"
+#include "importer/chunk_buffers.h"
 #include "support/format_tables.h"
 
 namespace premiere {
@@ -22,8 +24,10 @@ class TervolinImporter;
 
 // One frame the host wants.
 struct FrameRequest {
-    explicit FrameRequest(const PPixSuite* ppixSuite) : ppixSuite(ppixSuite) {}
-    // Disposes of a frame the request still owns.
+    // `data` starts as a buffer of the stream's pool.
+    FrameRequest(const PPixSuite* ppixSuite, std::shared_ptr<ChunkBuffers> buffers);
+    // Disposes of a frame the request still owns and gives `data` back to
+    // the pool.
     ~FrameRequest();
     FrameRequest(const FrameRequest&) = delete;
     FrameRequest& operator=(const FrameRequest&) = delete;
@@ -40,6 +44,7 @@ struct FrameRequest {
     std::vector<std::uint8_t> data;
     PPixHandle frame = nullptr;
     const PPixSuite* ppixSuite;
+    std::shared_ptr<ChunkBuffers> buffers;
 };
 
 class VideoInfo {
@@ -47,6 +52,10 @@ public:
     // Opens the codec handle and reads the host's ticks per second; throws
     // when either fails.
     explicit VideoInfo(TervolinImporter& importer);
+    // Test seam for benchmarks at a fixed thread count: the worker threads of
+    // every codec handle opened from now on. 0, the product's value, leaves
+    // the library's own choice (every processor the process may run on).
+    static void setCodecThreadsForTests(std::int32_t threads);
     ~VideoInfo();
     VideoInfo(const VideoInfo&) = delete;
     VideoInfo& operator=(const VideoInfo&) = delete;
@@ -74,6 +83,8 @@ public:
     static std::vector<FrameFormat> copyFormats(const SourceVideoRecord& record);
     // Fills the video fields of the host's file information.
     void describeTo(FileInfoRecord& info) const;
+    // The pool the requests of this stream take their chunk buffers from.
+    const std::shared_ptr<ChunkBuffers>& chunkBuffers() const { return chunkBuffers_; }
     // imGetIndPixelFormat.
     const std::vector<FormatInfo>& decodeFormats() const { return decodeFormats_; }
     // imDataRateAnalysis: the stream's chunk list.
@@ -114,6 +125,9 @@ private:
     SubTypeInfo subTypeInfo_{};
     std::vector<FormatInfo> decodeFormats_;
     const AviStream* stream_ = nullptr;
+    // Shared with the requests, which may outlive a parse that replaces
+    // this object.
+    std::shared_ptr<ChunkBuffers> chunkBuffers_ = std::make_shared<ChunkBuffers>();
     std::uint64_t numFrames_ = 0;
     std::int32_t fpsNumerator_ = 0;
     std::int32_t fpsDenominator_ = 0;

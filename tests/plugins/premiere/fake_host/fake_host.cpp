@@ -207,11 +207,21 @@ struct Trampolines {
         }
         // Rows padded past the pixels, as the host pads them.
         const std::int32_t rowBytes = (packed + 15) / 16 * 16 + 32;
-        auto record = std::make_unique<premiere::PPixRecord>(premiere::PPixRecord{
-            format, width, height, rowBytes,
-            std::vector<char>(static_cast<std::size_t>(rowBytes) * height), true});
+        const std::size_t bytes = static_cast<std::size_t>(rowBytes) * height;
         FakeHost& h = host();
         std::lock_guard<std::mutex> lock(h.mutex_);
+        std::vector<char> pixels;
+        auto& spare = h.spareFrameMemory_;
+        const auto sameSize = std::find_if(
+            spare.begin(), spare.end(), [&](const auto& memory) { return memory.size() == bytes; });
+        if (sameSize != spare.end()) {
+            pixels = std::move(*sameSize);
+            spare.erase(sameSize);
+        } else {
+            pixels.resize(bytes);
+        }
+        auto record = std::make_unique<premiere::PPixRecord>(
+            premiere::PPixRecord{format, width, height, rowBytes, std::move(pixels), true});
         premiere::PPixHandle handle = record.get();
         h.frames_.emplace(handle, std::move(record));
         *frame = handle;
@@ -235,6 +245,10 @@ struct Trampolines {
         premiere::PPixRecord* record = liveFrame(h, frame);
         if (record == nullptr) return kHostError;
         record->live = false;
+        constexpr std::size_t kSpareFrames = 16;
+        if (h.recycleFrameMemory_ && h.spareFrameMemory_.size() < kSpareFrames) {
+            h.spareFrameMemory_.push_back(std::move(record->pixels));
+        }
         std::vector<char>().swap(record->pixels);
         ++h.framesDisposed_;
         return premiere::kHostOk;
@@ -673,6 +687,11 @@ FakeHost::~FakeHost() {
             << "suite still held: " << acquired.first.first << " " << acquired.first.second;
     }
     gHost.store(nullptr);
+}
+
+void FakeHost::recycleFrameMemory() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recycleFrameMemory_ = true;
 }
 
 void FakeHost::withhold(const std::string& name, std::int32_t version) {

@@ -95,6 +95,11 @@ public:
     // Frames: created through PPix Creator, disposed of through PPix.
     int framesCreated() const;
     int framesDisposed() const;
+    // From now on a new frame takes the pixel memory of a disposed one of
+    // the same size, stale pixels and all, as the host's frame cache hands
+    // memory out again. Off by default: a fresh allocation per frame lets the
+    // sanitizers catch a plug-in writing into a frame it has disposed of.
+    void recycleFrameMemory();
 
     // The output file object the host hands the exporter, and its state.
     static constexpr premiere::ExportFileObject kExportFileObject = 7;
@@ -204,6 +209,8 @@ private:
     std::map<premiere::PPixHandle, std::unique_ptr<premiere::PPixRecord>> frames_;
     int framesCreated_ = 0;
     int framesDisposed_ = 0;
+    bool recycleFrameMemory_ = false;
+    std::vector<std::vector<char>> spareFrameMemory_;
     std::map<void*, std::unique_ptr<char[]>> blocks_;
     ExportFile exportFile_;
     std::map<std::string, Param> params_;

@@ -3,6 +3,8 @@
 // on: natively through the environment (a profile folder of the program's
 // own and the switch's value), as a Windows program through the registry
 // fixture and the prefix's profile. The module's log lines can be read back.
+// Loaded with the switch off (natively: the value absent; as a Windows
+// program: the registry fixture not set), it must write no log at all.
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,15 +20,24 @@
 
 namespace fake_host {
 
+enum class LogSwitch { on, off };
+
 class LoggedModule {
 public:
     // `logStem` is the module's log name ("tervolin_pr_importer").
-    LoggedModule(const std::string& path, std::string logStem) : logStem_(std::move(logStem)) {
+    LoggedModule(const std::string& path, std::string logStem, LogSwitch logSwitch = LogSwitch::on)
+        : logStem_(std::move(logStem)) {
 #ifndef _WIN32
         ::setenv("HOME", profileFolder_.path().c_str(), 1);
-        ::setenv("TERVOLIN_TEST_USER_VALUES", "Software\\Tervolin\\EnableAdobeLog=01000000", 1);
+        if (logSwitch == LogSwitch::on) {
+            ::setenv("TERVOLIN_TEST_USER_VALUES", "Software\\Tervolin\\EnableAdobeLog=01000000", 1);
+        } else {
+            ::unsetenv("TERVOLIN_TEST_USER_VALUES");
+        }
         profile_ = profileFolder_.path();
 #else
+        // The registry fixture, or its absence, sets the switch.
+        static_cast<void>(logSwitch);
         profile_ = std::filesystem::path(platform::profileFolder());
 #endif
         // The Windows profile is every test program's: the logs found now
@@ -42,6 +53,16 @@ public:
 
     const PluginModule& module() const {
         return *module_;
+    }
+
+    // Unloads the module, as the host does at its end; its entries are gone.
+    void unload() {
+        module_.reset();
+    }
+
+    // The profile folder the module's log goes under.
+    const std::filesystem::path& profile() const {
+        return profile_;
     }
 
     // The lines of the module's newest log file, without their stamps; none

@@ -281,9 +281,6 @@ TEST(ImporterModule, ImporterResource) {
 // Before imInit (and after imShutdown) there is no Error Suite holder: a
 // failure is only logged.
 TEST(ImporterModule, FailureWithoutInitIsOnlyLogged) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows module's line before imInit does not reach the log yet";
-#endif
     fake_host::FakeHost host;
     fake_host::ImporterDriver driver(host, importer_test::xImportEntry());
     premiere::SourceVideoRecord record{};

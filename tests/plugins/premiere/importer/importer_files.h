@@ -30,6 +30,9 @@ struct VideoFile {
     std::uint32_t rate = 25;
     std::uint32_t scale = 1;
     std::uint32_t frames = 4;
+    // When not empty, every frame's pixels (at least the frame's bytes) in
+    // place of a pattern of the frame's number.
+    Bytes picture;
     // Frames stored as empty chunks (repeats of an earlier frame).
     std::set<std::uint32_t> emptyFrames;
     bool video = true;
@@ -134,7 +137,9 @@ inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
     for (std::uint32_t frame = 0; frame < spec.frames; ++frame) {
         // Every 8-bit format fits in 4 bytes a pixel; the planes say how
         // many it takes.
-        Bytes pixels = framePixels(frame, std::size_t(spec.width) * spec.height * 4);
+        Bytes pixels = spec.picture.empty()
+                           ? framePixels(frame, std::size_t(spec.width) * spec.height * 4)
+                           : spec.picture;
         codec.initPlanesCommon(&in, &planes, pixels.data());
         std::size_t bytes = 0;
         for (const TervolinPlane& plane : planes.plane)
