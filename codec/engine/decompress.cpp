@@ -137,7 +137,8 @@ int32_t SlicesPerItem(int32_t slices, int32_t threads, bool interleaved) {
 // eight threads busy in the third round, which takes a fifth of the frame's
 // time); a count that is a multiple of the thread count, with the larger
 // items taken first, gives every thread the same share give or take one
-// slice.
+// slice (39 slices on eight threads: 16 items, seven of three slices and
+// nine of two).
 class SliceItems {
 public:
     SliceItems(int32_t slices, int32_t threads, bool interleaved) : slices_(slices) {
