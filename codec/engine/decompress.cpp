@@ -195,33 +195,33 @@ bool Tervolin::DecompressBlocks(CompressInfo& info) {
     const int32_t planes = info.route.backend->NumPlanes();
     const int32_t slices = static_cast<int32_t>(blocks.size() / static_cast<size_t>(planes));
     const SliceItems items(slices, workers.GetThreadCount(), interleavedDecode);
+    const int32_t itemCount = items.Count();
     // A corrupt block stops every later stage, which would only spread its
     // rows.
-    return RunSliceStages(
-        workers, jobs, items.Count(), [&](const SliceJob& job, int item, int thread) {
-            const int32_t first = items.First(item);
-            const int32_t end = items.First(item + 1);
-            switch (job.kind) {
-                case kSliceDecode:
-                    if (!DecodeSlices(info, first, end - first, decoded, thread)) return false;
-                    break;
-                case kSliceConvert:
-                    for (int32_t s = first; s < end; ++s) {
-                        ScopedTiming timing(profileSections[kProfileConvert], thread);
-                        ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
-                    }
-                    break;
-                case kSliceJoin:
-                    for (int32_t s = first; s < end; ++s) {
-                        ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
-                        SplitJoinSlice(info, s);
-                    }
-                    break;
-                default:
-                    break;
-            }
-            return true;
-        });
+    return RunSliceStages(workers, jobs, itemCount, [&](const SliceJob& job, int item, int thread) {
+        const int32_t first = items.First(item);
+        const int32_t end = items.First(item + 1);
+        switch (job.kind) {
+            case kSliceDecode:
+                if (!DecodeSlices(info, first, end - first, decoded, thread)) return false;
+                break;
+            case kSliceConvert:
+                for (int32_t s = first; s < end; ++s) {
+                    ScopedTiming timing(profileSections[kProfileConvert], thread);
+                    ConvertSlice(info, converterBuffer, frontendBuffer, job.param, s);
+                }
+                break;
+            case kSliceJoin:
+                for (int32_t s = first; s < end; ++s) {
+                    ScopedTiming timing(profileSections[kProfileUndecorrJoin], thread);
+                    SplitJoinSlice(info, s);
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    });
 }
 
 bool Tervolin::DecodeSlices(CompressInfo& info, int firstSlice, int sliceCount,
