@@ -54,7 +54,8 @@ bool Tervolin::CompressBlocksPass2(CompressInfo& info) {
                 for (BlockState& block : blocks) {
                     if (block.plane != c) continue;
                     block.coder = c;
-                    for (size_t s = 0; s < counts.size() && s < block.counts.size(); ++s)
+                    const size_t shared = std::min(counts.size(), block.counts.size());
+                    for (size_t s = 0; s < shared; ++s)
                         counts[s] += block.counts[s];
                 }
                 coder->BuildFromCounts(symbols, counts.data(), true);

@@ -131,6 +131,39 @@ int32_t SlicesPerItem(int32_t slices, int32_t threads, bool interleaved) {
     return std::clamp(slices / (kMinItemsPerThread * threads), 1, kMaxSlicesPerItem);
 }
 
+// The slices cut into consecutive items whose sizes differ by one at most,
+// the larger ones first. Items of a fixed size leave the last round of a
+// frame half empty (a 1080p frame's 39 slices in 20 pairs keep four of
+// eight threads busy in the third round, which takes a fifth of the frame's
+// time); a count that is a multiple of the thread count, with the larger
+// items taken first, gives every thread the same share give or take one
+// slice (39 slices on eight threads: 16 items, seven of three slices and
+// nine of two).
+class SliceItems {
+public:
+    SliceItems(int32_t slices, int32_t threads, bool interleaved) : slices_(slices) {
+        if (slices <= 0) return;
+        const int32_t perItem = SlicesPerItem(slices, threads, interleaved);
+        count_ = (slices + perItem - 1) / perItem;
+        if (perItem == 1 || threads <= 1) return;
+        // Whole rounds: fewer, larger items when they stay within the
+        // group's room, else more, smaller ones.
+        const int32_t fewer = count_ / threads * threads;
+        const bool fewerFit = fewer > 0 && (slices + fewer - 1) / fewer <= kMaxSlicesPerItem;
+        count_ = fewerFit ? fewer : std::min(slices, fewer + threads);
+    }
+
+    int32_t Count() const { return count_; }
+    // The first slice of `item`; First(Count()) is the slice count.
+    int32_t First(int32_t item) const {
+        return item * (slices_ / count_) + std::min(item, slices_ % count_);
+    }
+
+private:
+    int32_t slices_;
+    int32_t count_ = 0;
+};
+
 // Predictor ids that reconstruct alike: every id but left and gradient is
 // median.
 int32_t PredictorRule(int32_t predictor) {
@@ -161,13 +194,13 @@ bool Tervolin::DecompressBlocks(CompressInfo& info) {
     const WorkBuffer& decoded = converter ? converterBuffer : frontendBuffer;
     const int32_t planes = info.route.backend->NumPlanes();
     const int32_t slices = static_cast<int32_t>(blocks.size() / static_cast<size_t>(planes));
-    const int32_t perItem = SlicesPerItem(slices, workers.GetThreadCount(), interleavedDecode);
-    const int32_t items = (slices + perItem - 1) / perItem;
+    const SliceItems items(slices, workers.GetThreadCount(), interleavedDecode);
+    const int32_t itemCount = items.Count();
     // A corrupt block stops every later stage, which would only spread its
     // rows.
-    return RunSliceStages(workers, jobs, items, [&](const SliceJob& job, int item, int thread) {
-        const int32_t first = item * perItem;
-        const int32_t end = std::min(slices, first + perItem);
+    return RunSliceStages(workers, jobs, itemCount, [&](const SliceJob& job, int item, int thread) {
+        const int32_t first = items.First(item);
+        const int32_t end = items.First(item + 1);
         switch (job.kind) {
             case kSliceDecode:
                 if (!DecodeSlices(info, first, end - first, decoded, thread)) return false;

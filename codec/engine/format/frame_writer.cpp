@@ -25,11 +25,15 @@
 #include <cstring>
 
 #include "engine/entropy/huff_coder.h"
-#include "engine/profile_timing.h"
 #include "engine/format/stream_header.h"
+#include "engine/profile_timing.h"
 #include "engine/tervolin_engine.h"
 
 namespace {
+
+// Below this many bytes of blocks, waking the workers costs more than the
+// copy they would share (a copy of this size takes a few microseconds).
+constexpr uint32_t kPooledCopyBytes = 64 * 1024;
 
 void PutU32(uint8_t* out, uint32_t value) {
     std::memcpy(out, &value, sizeof value);
@@ -61,13 +65,30 @@ int32_t Tervolin::WriteFrame(CompressInfo& info) {
     }
     PutU32(d, position);
 
+    // The offsets are a running sum, written here; the blocks themselves are
+    // copied to the offsets their entries hold, on the worker pool when they
+    // are worth a hand-off: the copy is most of the bytes of a large frame,
+    // which the calling thread would otherwise move alone while every worker
+    // waits for the next frame.
+    const uint32_t blocksStart = position;
     for (uint32_t k = 0; k < blockCount; ++k) {
-        const BlockState& block = blocks[k];
         PutU32(d + 4 + 4 * k, position);
-        d[position] = static_cast<uint8_t>(block.flags);
-        d[position + 1] = static_cast<uint8_t>(block.predictor);
-        std::memcpy(d + position + 2, block.encoded.data(), static_cast<size_t>(block.encodedSize));
-        position += 2 + static_cast<uint32_t>(block.encodedSize);
+        position += 2 + static_cast<uint32_t>(blocks[k].encodedSize);
+    }
+    auto copyBlock = [&](int k, int /*thread*/) {
+        const BlockState& block = blocks[static_cast<size_t>(k)];
+        uint32_t start;
+        std::memcpy(&start, d + 4 + 4 * static_cast<size_t>(k), sizeof start);
+        d[start] = static_cast<uint8_t>(block.flags);
+        d[start + 1] = static_cast<uint8_t>(block.predictor);
+        std::memcpy(d + start + 2, block.encoded.data(), static_cast<size_t>(block.encodedSize));
+    };
+    if (position - blocksStart < kPooledCopyBytes) {
+        for (uint32_t k = 0; k < blockCount; ++k)
+            copyBlock(static_cast<int>(k), 0);
+    } else {
+        auto work = threading::MakeWork(static_cast<int32_t>(blockCount), copyBlock);
+        workers.Run(&work);
     }
 
     const uint32_t end = headerLength + position;
