@@ -209,9 +209,11 @@ void renderLoop(const RenderRequest& request) {
     }
     writer.writeHeader();
 
-    std::vector<std::uint8_t> frameBuffers[2];
-    for (std::vector<std::uint8_t>& buffer : frameBuffers) {
-        buffer.resize(static_cast<std::size_t>(maxFrameSize));
+    // Left uninitialised: compress writes every byte it reports, so zeroing
+    // two buffers of the largest frame would only cost each render time.
+    std::unique_ptr<std::uint8_t[]> frameBuffers[2];
+    for (std::unique_ptr<std::uint8_t[]>& buffer : frameBuffers) {
+        buffer.reset(new std::uint8_t[static_cast<std::size_t>(maxFrameSize)]);
     }
     std::vector<std::uint8_t> audioBuffer;
     std::int64_t audioDelivered = 0;
@@ -274,11 +276,11 @@ void renderLoop(const RenderRequest& request) {
         {
             CMappingOfSfMemoryToken mapping(&token, kTokenAccessRead);
             const TervolinPlanes planes = framePlanes(record, mapping, dataSize);
-            codec.compress(&planes, frameBuffers[b].data(), &compressedSize);
+            codec.compress(&planes, frameBuffers[b].get(), &compressedSize);
         }
         check(frame.release(), "ReleaseRenderFrame() failed");
 
-        const std::uint8_t* data = frameBuffers[b].data();
+        const std::uint8_t* data = frameBuffers[b].get();
         const auto bytes = static_cast<std::uint64_t>(compressedSize);
         frameWrites[b] = writes.launch([&writer, videoStream, data, bytes]() {
             writer.writeChunk(videoStream, data, bytes, 1, true);
