@@ -70,7 +70,7 @@ protected:
     // stream 0.
     void exportThenOpen(const VideoExport& video, FileInfoRecord& info) {
         ASSERT_EQ(session_.exportVideo(video), 0);
-        const std::vector<char>& bytes = host_.exportFile().bytes;
+        const std::vector<char> bytes = host_.exportFile().bytes;
         const std::string path = folder_.file("export" + std::to_string(files_++) + ".avi");
         importer_test::writeBytes(path, Bytes(bytes.begin(), bytes.end()));
         ASSERT_EQ(importer_.open(importer_test::fs::u8path(path).u16string(), 0),
