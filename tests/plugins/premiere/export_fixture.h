@@ -230,6 +230,47 @@ inline std::vector<char> decodeFrame(const std::vector<std::uint8_t>& header,
     return pixels;
 }
 
+// The sub types the parameters offer, each with the render pixel formats
+// the library compresses into it: YUV sub types in Rec.601 (the other
+// colour space than the default), RGB ones in Rec.709 (the value the
+// parameters keep for them).
+struct Route {
+    std::int32_t subType;
+    PrPixelFormat pixelFormat;
+    std::int32_t colorSpace;
+};
+inline std::vector<Route> offeredRoutes() {
+    std::vector<Route> routes;
+    for (const premiere::SubTypeInfo& subType : premiere::subTypeInfos()) {
+        const bool yuv = (subType.kind & premiere::kSubTypeIsYuv) != 0;
+        const std::int32_t colorSpace = yuv ? 1 : 2;
+        const TervolinFrameTypeEx out{0, 0,          TERVOLIN_EXTENDED, 1, subType.trvTypeComp,
+                                      0, colorSpace, yuv ? 1 : 2,       0};
+        for (const premiere::FormatInfo& info : premiere::GetCompressibleFormatInfos(out))
+            routes.push_back({subType.subType, info.pixelFormat, colorSpace});
+    }
+    return routes;
+}
+
+// Routes where the library keeps every byte of the rendered frame.
+inline bool lossless(const Route& route) {
+    const PrPixelFormat pixelFormat = route.pixelFormat;
+    if (route.subType == premiere::multiCharConstant("T8RA"))
+        return pixelFormat == format("bgra") || pixelFormat == format("argb");
+    if (route.subType == premiere::multiCharConstant("T8YA"))
+        return pixelFormat == format("vuya") || pixelFormat == format("VUYA");
+    return false;
+}
+
+// A pixel format's letters in memory order ("bgra").
+inline std::string letters(PrPixelFormat pixelFormat) {
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i)
+        text[std::size_t(i)] =
+            static_cast<char>(static_cast<std::uint32_t>(pixelFormat) >> (8 * i));
+    return text;
+}
+
 // Sample files for the readers we did not write, into the folder named by
 // TERVOLIN_EXPORT_SAMPLES (when set), with their manifest.
 class SampleManifest {

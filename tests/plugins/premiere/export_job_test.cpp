@@ -53,47 +53,6 @@ protected:
     ExportSession session_{host_, exporter_test::xSDKExport()};
 };
 
-// The sub types the parameters offer, each with the render pixel formats
-// the library compresses into it: YUV sub types in Rec.601 (the other
-// colour space than the default), RGB ones in Rec.709 (the value the
-// parameters keep for them).
-struct Route {
-    std::int32_t subType;
-    PrPixelFormat pixelFormat;
-    std::int32_t colorSpace;
-};
-std::vector<Route> offeredRoutes() {
-    std::vector<Route> routes;
-    for (const premiere::SubTypeInfo& subType : premiere::subTypeInfos()) {
-        const bool yuv = (subType.kind & premiere::kSubTypeIsYuv) != 0;
-        const std::int32_t colorSpace = yuv ? 1 : 2;
-        const TervolinFrameTypeEx out{0, 0,          TERVOLIN_EXTENDED, 1, subType.trvTypeComp,
-                                      0, colorSpace, yuv ? 1 : 2,       0};
-        for (const premiere::FormatInfo& info : premiere::GetCompressibleFormatInfos(out))
-            routes.push_back({subType.subType, info.pixelFormat, colorSpace});
-    }
-    return routes;
-}
-
-// Routes where the library keeps every byte of the rendered frame.
-bool lossless(const Route& route) {
-    const PrPixelFormat pixelFormat = route.pixelFormat;
-    if (route.subType == multiCharConstant("T8RA"))
-        return pixelFormat == format("bgra") || pixelFormat == format("argb");
-    if (route.subType == multiCharConstant("T8YA"))
-        return pixelFormat == format("vuya") || pixelFormat == format("VUYA");
-    return false;
-}
-
-// A pixel format's letters in memory order ("bgra").
-std::string letters(PrPixelFormat pixelFormat) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[std::size_t(i)] =
-            static_cast<char>(static_cast<std::uint32_t>(pixelFormat) >> (8 * i));
-    return text;
-}
-
 TEST_F(ExportJob, EveryOfferedRoute) {
     const std::vector<Route> routes = offeredRoutes();
     // Every 8-bit sub type is offered, each with more than one format.
