@@ -64,6 +64,16 @@ std::string pixelFormatName(PrPixelFormat format) {
     return GetPixelFormatName(format);
 }
 
+// The export's length in ticks; -1 (refused with the backwards range)
+// when the host's times are so far apart that the difference overflows.
+std::int64_t exportDuration(std::int64_t startTime, std::int64_t endTime) {
+    if (startTime < 0 ? endTime > std::numeric_limits<std::int64_t>::max() + startTime
+                      : endTime < std::numeric_limits<std::int64_t>::min() + startTime) {
+        return -1;
+    }
+    return endTime - startTime;
+}
+
 }  // namespace
 
 ExportJob::ExportJob(ExporterInstance& instance, const ExportRecord& record)
@@ -71,7 +81,7 @@ ExportJob::ExportJob(ExporterInstance& instance, const ExportRecord& record)
       record_(record),
       pluginID_(record.head.exporterPluginID),
       currentFormat_(pixelFormatCode("badf")),
-      duration_(record.endTime - record.startTime) {
+      duration_(exportDuration(record.startTime, record.endTime)) {
     if (ExportJobTestSeam::onCodecOpened != nullptr) ExportJobTestSeam::onCodecOpened(codec_);
     ticksPerSecond_ = ticksPerSecond(instance_);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct VideoExport {
     std::int32_t colorSpace = 2;
     std::int64_t frames = 3;
     std::int64_t startTime = 0;
+    // The end of the range, when not start + frames x ticks per frame.
+    std::optional<std::int64_t> endTime;
     // Audio, exported when `audio` is set (a fake_host::SequenceAudio must
     // then be alive).
     bool audio = false;
@@ -115,7 +118,8 @@ public:
         record.head = head_;
         record.fileObject = fake_host::FakeHost::kExportFileObject;
         record.startTime = video.startTime;
-        record.endTime = video.startTime + video.frames * video.ticksPerFrame;
+        record.endTime =
+            video.endTime.value_or(video.startTime + video.frames * video.ticksPerFrame);
         record.exportVideo = 1;
         record.exportAudio = video.audio ? 1 : 0;
         record.maximumRenderQuality = 1;

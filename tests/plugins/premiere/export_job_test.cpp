@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,10 @@ TEST(ExportJobFailures, Results) {
     tenBit.subType = multiCharConstant("T0RG");
     VideoExport backwards = timing(kTicks / 25, 0);
     backwards.frames = -2;
+    // End minus start overflows 64 bits.
+    VideoExport beyondRange = timing(kTicks / 25, 0);
+    beyondRange.startTime = std::numeric_limits<std::int64_t>::min() + 1;
+    beyondRange.endTime = std::numeric_limits<std::int64_t>::max();
     const Case cases[] = {
         {"width", with(t8y2, 1921, 32, 0), {}, 0, -1, 20, "Width must be divisible by 2", false},
         {"height", with(t8y0, 64, 1081, 0), {}, 0, -1, 20, "Height must be divisible by 2", false},
@@ -280,6 +285,7 @@ TEST(ExportJobFailures, Results) {
         {"frame longer than a second", timing(kTicks + 1, 0), {}, 0, -1, 6, nullptr, false},
         {"rate beyond 32 bits", timing(1, 0), {}, 0, -1, 6, nullptr, false},
         {"negative range", backwards, {}, 0, -1, 6, nullptr, false},
+        {"range beyond 64 bits", beyondRange, {}, 0, -1, 6, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
