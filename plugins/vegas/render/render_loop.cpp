@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -14,6 +13,7 @@
 #include "codec/tervolin_codec.h"
 #include "fileio/file_errors.h"
 #include "fileio/win_file.h"
+#include "fileio/write_queue.h"
 #include "host/result_codes.h"
 #include "kit/memory_token_mapping.h"
 #include "kit/sf_audio.h"
@@ -55,40 +55,6 @@ private:
     void* handle_;
     bool released_ = false;
 };
-
-// Writes on asynchronous tasks, each starting when the one before it has
-// finished, so chunks reach the file in launch order. A failed task fails
-// every later one; the failure surfaces at the next wait.
-class WriteChain {
-public:
-    WriteChain() = default;
-    // Every task has finished before the buffers and the writer they use
-    // are destroyed; their failures are already reported or do not matter.
-    ~WriteChain() {
-        if (last_.valid()) last_.wait();
-    }
-    WriteChain(const WriteChain&) = delete;
-    WriteChain& operator=(const WriteChain&) = delete;
-
-    template <class Write>
-    std::shared_future<void> launch(Write write) {
-        std::shared_future<void> previous = last_;
-        last_ = std::async(std::launch::async, [previous, write]() {
-                    if (previous.valid()) previous.get();
-                    write();
-                }).share();
-        return last_;
-    }
-    std::shared_future<void>& last() { return last_; }
-
-private:
-    std::shared_future<void> last_;
-};
-
-// Takes a task's result: re-raises its failure.
-void await(const std::shared_future<void>& task) {
-    if (task.valid()) task.get();
-}
 
 TervolinPlanes framePlanes(const HostFrameRecord& record, const CMappingOfSfMemoryToken& mapping,
                            std::int64_t reportedSize) {
@@ -210,19 +176,20 @@ void renderLoop(const RenderRequest& request) {
     writer.writeHeader();
 
     // Left uninitialised: compress writes every byte it reports, so zeroing
-    // two buffers of the largest frame would only cost each render time.
-    std::unique_ptr<std::uint8_t[]> frameBuffers[2];
+    // buffers of the largest frame would only cost each render time.
+    constexpr std::size_t kFrameBuffers = 2;
+    std::unique_ptr<std::uint8_t[]> frameBuffers[kFrameBuffers];
     for (std::unique_ptr<std::uint8_t[]>& buffer : frameBuffers) {
         buffer.reset(new std::uint8_t[static_cast<std::size_t>(maxFrameSize)]);
     }
     std::vector<std::uint8_t> audioBuffer;
     std::int64_t audioDelivered = 0;
     bool audioEnded = audio.stream == nullptr;
-    // Declared last: destroyed first, waiting for every task that uses the
-    // buffers and the writer above.
-    WriteChain writes;
-    std::shared_future<void> frameWrites[2];
-    std::shared_future<void> audioWrite;
+    // Declared last: destroyed first, running every queued write while the
+    // buffers and the writer they use are alive.
+    fileio::WriteQueue writes;
+    fileio::WriteQueue::Ticket frameWrites[kFrameBuffers] = {};
+    fileio::WriteQueue::Ticket audioWrite = 0;
 
     for (std::int64_t i = 0; i < frameCount; ++i) {
         if (progress != nullptr)
@@ -235,7 +202,7 @@ void renderLoop(const RenderRequest& request) {
             const double seconds = std::max(1.0, end - done);
             const auto asked = static_cast<std::int64_t>(
                 std::min<double>(sampleRate * seconds, std::numeric_limits<std::int32_t>::max()));
-            await(audioWrite);
+            writes.wait(audioWrite);
             // The host's format sizes the buffer: its bytes must not wrap
             // where size_t has 32 bits, or the clamp of `read` below would
             // trust a buffer smaller than asked.
@@ -256,7 +223,7 @@ void renderLoop(const RenderRequest& request) {
                 const std::uint8_t* data = audioBuffer.data();
                 const std::uint64_t bytes = static_cast<std::uint64_t>(read) * blockAlign;
                 const auto duration = static_cast<std::uint32_t>(read);
-                audioWrite = writes.launch([&writer, audioStream, data, bytes, duration]() {
+                audioWrite = writes.push([&writer, audioStream, data, bytes, duration]() {
                     writer.writeChunk(audioStream, data, bytes, duration, false);
                 });
             }
@@ -270,8 +237,8 @@ void renderLoop(const RenderRequest& request) {
               "GetRenderFrame() failed");
         LentFrame frame(video.stream, handle);
 
-        const std::size_t b = static_cast<std::size_t>(i % 2);
-        await(frameWrites[b]);
+        const auto b = static_cast<std::size_t>(i % static_cast<std::int64_t>(kFrameBuffers));
+        writes.wait(frameWrites[b]);
         std::int32_t compressedSize = 0;
         {
             CMappingOfSfMemoryToken mapping(&token, kTokenAccessRead);
@@ -282,7 +249,7 @@ void renderLoop(const RenderRequest& request) {
 
         const std::uint8_t* data = frameBuffers[b].get();
         const auto bytes = static_cast<std::uint64_t>(compressedSize);
-        frameWrites[b] = writes.launch([&writer, videoStream, data, bytes]() {
+        frameWrites[b] = writes.push([&writer, videoStream, data, bytes]() {
             writer.writeChunk(videoStream, data, bytes, 1, true);
         });
 
@@ -293,7 +260,7 @@ void renderLoop(const RenderRequest& request) {
             }
         }
     }
-    await(writes.last());
+    writes.waitForAll();
     writer.finalize();
 }
 

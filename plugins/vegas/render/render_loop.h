@@ -2,8 +2,8 @@
 // One render of the host's timeline into a new AVI file: frames pulled from
 // the host's video render stream and compressed on the calling thread,
 // audio pulled in blocks of at least a second ahead of the video, and every
-// chunk written through a chain of asynchronous tasks that keeps the order
-// in which the chunks were produced.
+// chunk written on a writer thread of the render's own, in the order in
+// which the chunks were produced.
 
 #include <cstdint>
 #include <functional>
