@@ -34,10 +34,10 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 // A render of a timeline is minutes long, and what a render pays once
 // (creating the file, beginning the codec, faulting in the codec's and the
-// render's fresh buffers: 15 to 30 ms on the VM this was tuned on) is spread
-// over thousands of frames. Sixty frames, a tenth of a second of work at all
-// cores, left that cost near a quarter of the figure; ten seconds of 60p
-// bring it to a few percent. The file, 2.4 GB on tmpfs, is removed after
+// render's fresh buffers: tens of milliseconds on the VM this was tuned on)
+// is spread over thousands of frames. Sixty frames, a tenth of a second of
+// work at all cores, left that cost near a quarter of the figure; ten
+// seconds of 60p bring it to a few percent. The file, 2.4 GB on tmpfs, is removed after
 // each render.
 constexpr std::int64_t kFramesPerRender = 600;
 constexpr std::size_t kFrameBytes = std::size_t{kWidth} * kHeight * 4;
