@@ -66,6 +66,11 @@ ImporterSuites& TervolinImporter::getSuites() {
     return *m_suites;
 }
 
+void TervolinImporter::closeFile() {
+    if (m_videoInfo) m_videoInfo->stopReadingAhead();
+    m_file.close();
+}
+
 void TervolinImporter::logFile() const {
     PremiereLog::print("m_filePathUtf8: '%s'", m_filePathUtf8.c_str());
     PremiereLog::print("m_streamIndex:  %d", m_streamIndex);
