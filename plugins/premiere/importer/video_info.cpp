@@ -312,10 +312,9 @@ std::int32_t VideoInfo::readFrame(FrameRequest& request) {
 }
 
 void VideoInfo::readAhead(std::uint32_t frameIndex) {
-    const std::int64_t step = std::int64_t(frameIndex) - lastFrame_;
+    const bool backwards = std::int64_t(frameIndex) == lastFrame_ - 1;
     lastFrame_ = frameIndex;
-    if (step != 1 && step != -1) return;
-    const std::int64_t next = std::int64_t(frameIndex) + step;
+    const std::int64_t next = std::int64_t(frameIndex) + (backwards ? -1 : 1);
     if (next < 0 || std::uint64_t(next) >= numFrames_) return;
     const std::size_t chunk = chunkOfFrame(static_cast<std::uint32_t>(next));
     if (chunk < chunks().size()) readAhead_.start(importer_.m_filePath, chunk, chunks()[chunk]);

@@ -72,9 +72,11 @@ public:
     // cannot be read (nothing is allocated for a chunk outside the file).
     // Takes the chunk from the read ahead when that holds it.
     std::int32_t readFrame(FrameRequest& request);
-    // After the host's frame `frameIndex` (read, not yet decoded): when it
-    // follows the frame asked for before it, forwards or backwards, starts
-    // reading the chunk of the frame after it in that direction.
+    // After the host's frame `frameIndex` (read, not yet decoded): starts
+    // reading the chunk of the frame after it, or of the one before it when
+    // the host steps backwards. Playback, the host's common case, then finds
+    // its chunk read, also after a jump (a loop, a new start); scrubbing
+    // wastes a read on another thread, never waited for.
     void readAhead(std::uint32_t frameIndex);
     // Waits for a read ahead and closes its file (imQuietFile).
     void stopReadingAhead() { readAhead_.stop(); }
