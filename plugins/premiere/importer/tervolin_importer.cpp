@@ -82,6 +82,9 @@ bool TervolinImporter::openFile(std::u16string path, std::int32_t streamIndex,
     std::uint32_t flags = fileio::kOpenShareRead;
     if (accessMode == 0) flags |= fileio::kOpenRead;
     if (accessMode == 1) flags |= fileio::kOpenRead | fileio::kOpenWrite;
+    // The file opened may not be the one read ahead from; the old one is
+    // closed either way.
+    if (m_videoInfo) m_videoInfo->stopReadingAhead();
     if (!m_file.open(path, flags)) return false;
     m_filePathUtf8 = toUtf8(path);
     m_filePath = std::move(path);
