@@ -5,21 +5,21 @@
 // a frame decodes nothing else happens: reading the chunk of the next frame
 // first and decoding it only afterwards adds the read (a copy of megabytes
 // from the system's cache) to every frame. ChunkReadAhead reads the chunk the
-// host will most likely want next on a thread of its own while the current
-// frame decodes, through a handle of its own on the same file, so that the
-// importer's handle (its position, the audio reads) is never shared between
-// threads.
+// host will most likely want next on a thread of its own (a write queue's
+// kept thread, running one read at a time) while the current frame decodes,
+// through a handle of its own on the same file, so that the importer's
+// handle (its position, the audio reads) is never shared between threads.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "avi/avi_stream.h"
 #include "fileio/win_file.h"
+#include "fileio/write_queue.h"
 
 namespace premiere {
 
@@ -31,16 +31,15 @@ void readChunk(fileio::File& file, const AviChunkEntry& chunk, std::vector<std::
 class ChunkReadAhead {
 public:
     ChunkReadAhead() = default;
-    // Waits for a read still running.
-    ~ChunkReadAhead();
     ChunkReadAhead(const ChunkReadAhead&) = delete;
     ChunkReadAhead& operator=(const ChunkReadAhead&) = delete;
 
     // Starts reading `chunk`, the chunk numbered `number` in the stream's
     // list, from the file at `path`. Does nothing while an earlier read
-    // runs, or once the file could not be opened or the thread not started
-    // (until stop): reading ahead is only ever a saving.
-    void start(const std::u16string& path, std::size_t number, const AviChunkEntry& chunk);
+    // runs, once the file could not be opened or the thread not started
+    // (until stop), or when memory fails: reading ahead is only ever a
+    // saving, never the cause of a failed frame.
+    void start(const std::u16string& path, std::size_t number, const AviChunkEntry& chunk) noexcept;
     // When the read started last is of chunk `number` and succeeds, waits
     // for it, swaps its buffer with `buffer` and gives the chunk's size;
     // otherwise 0 (at once when the read is of another chunk), and the
@@ -52,29 +51,31 @@ public:
     void stop();
 
 private:
-    enum class State { kIdle, kQueued, kReading, kRead, kFailed };
+    // The queued read, on the queue's thread: opens the file when it is not
+    // open at path_, reads chunk_ into buffer_; never throws.
+    void read() noexcept;
 
-    // The thread's loop: one read per start, until the object goes.
-    void run();
-    // On the thread: opens the file when it is not open at `path`, reads
-    // the chunk; false on any failure.
-    bool readQueued(const std::u16string& path, const AviChunkEntry& chunk);
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    State state_ = State::kIdle;
-    bool ending_ = false;
-    // Set when the file could not be opened or the thread not started.
-    bool unavailable_ = false;
+    // Called one at a time, as the host makes its calls for one file. What
+    // start writes, the read reads only after the queue's push; what the
+    // read writes, the caller reads only after reading_ is seen false or
+    // the queue's wait.
     std::u16string path_;
     std::size_t number_ = 0;
     AviChunkEntry chunk_{};
-    std::uint32_t size_ = 0;
-    // Touched only by the thread while it reads, else under the lock.
+    // A read started and not yet taken (or stopped).
+    bool started_ = false;
+    // Set when the file could not be opened or the thread not started.
+    bool unavailable_ = false;
+    bool read_ = false;
     std::vector<std::uint8_t> buffer_;
     fileio::WinFile file_;
     std::u16string openPath_;
-    std::thread thread_;
+    // True from a start until its read has ended.
+    std::atomic<bool> reading_{false};
+    fileio::WriteQueue::Ticket ticket_ = 0;
+    // Last, so that it ends first, after the read it may still run; made
+    // at the first start.
+    std::unique_ptr<fileio::WriteQueue> queue_;
 };
 
 }  // namespace premiere
