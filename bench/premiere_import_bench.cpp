@@ -1,6 +1,6 @@
 // The Premiere importer's frame path through its entry point, against the
 // library's own decode of the same chunks: 1080p T8RA and T8RG frames of the
-// bench tool's generated picture, imported as bgra and bgrx through
+// bench tool's picture, imported as bgra and bgrx through
 // imGetSourceVideo, and through the asynchronous importer with several
 // frames in flight. Each runs at one codec thread and at the library's own
 // choice (every processor the process may run on); the importer is linked
@@ -12,18 +12,26 @@
 // figure here. Before timing, the imported frame is checked against the
 // library's decode of the same chunk.
 //
+// With --image photo.ppm (as the bench tool takes it) the frames hold the
+// photograph's centre and the bench tool's matte as alpha, so that the
+// figures compare with the tool's decode of the same picture; without it,
+// the generated picture.
+//
 // On a machine shared with other work, run with repetitions and read the
 // minimum: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_formats.h"
 #include "bench_image.h"
+#include "checked_frame.h"
 #include "codec/frame_types.h"
 #include "fake_host/fake_host.h"
 #include "fake_host/importer_host.h"
@@ -65,6 +73,23 @@ PrPixelFormat hostFormat(int route) {
         std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24);
 }
 
+// The --image photograph; empty for the generated picture.
+bench::RgbImage gPhoto;
+
+// The frames' BGRA pixels, top row first: the photograph as the bench tool
+// makes its BGRA frames, or the generated picture.
+std::vector<std::uint8_t> framePicture() {
+    if (gPhoto.rgb.empty()) return bench::HostBgraPicture(kWidth, kHeight);
+    const bench::FormatRecipe& recipe = *bench::FindRecipe(TERVOLIN_BGRA);
+    bench::CheckedFrame frame(recipe, kWidth, kHeight);
+    recipe.fill(bench::Crop(gPhoto, kWidth, kHeight), frame);
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t{kWidth} * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        pixels.insert(pixels.end(), frame.Row(0, y), frame.Row(0, y) + kWidth * 4);
+    return pixels;
+}
+
 // One 1080p file per route, written once.
 struct RouteFile {
     VideoFile spec;
@@ -82,7 +107,7 @@ RouteFile& routeFile(int route) {
         file.spec.inputFormat = kRoutes[route].input;
         file.spec.compressed = kRoutes[route].compressed;
         file.spec.frames = kFrames;
-        const std::vector<std::uint8_t> picture = bench::HostBgraPicture(kWidth, kHeight);
+        const std::vector<std::uint8_t> picture = framePicture();
         file.spec.picture.assign(picture.begin(), picture.end());
         const std::string path = folder.file(std::string(kRoutes[route].fourcc) + ".avi");
         file.written = importer_test::writeVideoFile(path, file.spec);
@@ -261,4 +286,23 @@ BENCHMARK(BM_ImportAsync)->Apply(RoutesAndThreads);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --image is ours; everything else goes to the benchmark library.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
+            if (!bench::ReadPpm(argv[++i], &gPhoto)) {
+                std::fprintf(stderr, "cannot read %s as a binary PPM\n", argv[i]);
+                return 1;
+            }
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -66,6 +66,11 @@ ImporterSuites& TervolinImporter::getSuites() {
     return *m_suites;
 }
 
+void TervolinImporter::closeFile() {
+    if (m_videoInfo) m_videoInfo->stopReadingAhead();
+    m_file.close();
+}
+
 void TervolinImporter::logFile() const {
     PremiereLog::print("m_filePathUtf8: '%s'", m_filePathUtf8.c_str());
     PremiereLog::print("m_streamIndex:  %d", m_streamIndex);
@@ -77,6 +82,9 @@ bool TervolinImporter::openFile(std::u16string path, std::int32_t streamIndex,
     std::uint32_t flags = fileio::kOpenShareRead;
     if (accessMode == 0) flags |= fileio::kOpenRead;
     if (accessMode == 1) flags |= fileio::kOpenRead | fileio::kOpenWrite;
+    // The file opened may not be the one read ahead from; the old one is
+    // closed either way.
+    if (m_videoInfo) m_videoInfo->stopReadingAhead();
     if (!m_file.open(path, flags)) return false;
     m_filePathUtf8 = toUtf8(path);
     m_filePath = std::move(path);

@@ -65,8 +65,9 @@ public:
     static std::int32_t openFile8(const StandardParms* parms, FileReference* fileRef,
                                   FileOpenRecord* record);
 
-    // Closes the file; the parsed state stays (imQuietFile).
-    void closeFile() { m_file.close(); }
+    // Closes the file, and the video state's read ahead; the parsed state
+    // stays (imQuietFile).
+    void closeFile();
     // The imAnalysis text: the video stream, then every audio stream.
     std::string analysisText();
 

@@ -275,45 +275,49 @@ std::int32_t VideoInfo::checkFrameRequest(FrameRequest& request) const {
     return imNoErr;
 }
 
+std::size_t VideoInfo::chunkOfFrame(std::uint32_t frameIndex) const {
+    const std::vector<AviChunkEntry>& list = chunks();
+    std::size_t found = frameIndex;
+    if (list.at(found).size != 0) return found;
+    while (found > 0 && list[found - 1].size == 0)
+        --found;
+    if (found > 0) return found - 1;
+    found = 1;
+    while (found < list.size() && list[found].size == 0)
+        ++found;
+    return found;
+}
+
 std::int32_t VideoInfo::readFrame(FrameRequest& request) {
     const std::vector<AviChunkEntry>& list = chunks();
-    std::size_t found = request.frameIndex;
-    if (list.at(found).size == 0) {
-        // A repeated frame: the nearest earlier stored one, else the first
-        // stored one after the start.
-        std::size_t i = found;
-        while (i > 0 && list[i - 1].size == 0)
-            --i;
-        if (i > 0) {
-            found = i - 1;
-        } else {
-            found = 1;
-            while (found < list.size() && list[found].size == 0)
-                ++found;
-            if (found >= list.size()) return imFrameNotFound;
-        }
+    const std::size_t found = chunkOfFrame(request.frameIndex);
+    if (found >= list.size()) return imFrameNotFound;
+    if (found != request.frameIndex) {
         PremiereLog::print("Empty frame: %u, frame read: %u", request.frameIndex,
                            static_cast<std::uint32_t>(found));
     }
-    const AviChunkEntry& entry = list[found];
     try {
-        fileio::File& file = importer_.m_file;
-        const std::int64_t fileSize = file.size();
-        if (entry.offset < 0 || entry.offset > fileSize ||
-            std::uint64_t(entry.size) > std::uint64_t(fileSize - entry.offset)) {
-            throw std::runtime_error("chunk of " + std::to_string(entry.size) + " bytes at " +
-                                     std::to_string(entry.offset) + " lies outside the file of " +
-                                     std::to_string(fileSize) + " bytes");
+        const std::uint32_t readAhead = readAhead_.take(found, request.data);
+        if (readAhead != 0) {
+            request.dataSize = readAhead;
+            return imNoErr;
         }
-        if (request.data.size() < entry.size) request.data.resize(entry.size);
-        file.seekChecked(entry.offset);
-        file.readChecked(request.data.data(), entry.size);
+        readChunk(importer_.m_file, list[found], request.data);
     } catch (const std::exception& error) {
         PremiereLog::print("Failed to read frame from AVI: %s", error.what());
         return imFileReadFailed;
     }
-    request.dataSize = entry.size;
+    request.dataSize = list[found].size;
     return imNoErr;
+}
+
+void VideoInfo::readAhead(std::uint32_t frameIndex) {
+    const bool backwards = std::int64_t(frameIndex) == lastFrame_ - 1;
+    lastFrame_ = frameIndex;
+    const std::int64_t next = std::int64_t(frameIndex) + (backwards ? -1 : 1);
+    if (next < 0 || std::uint64_t(next) >= numFrames_) return;
+    const std::size_t chunk = chunkOfFrame(static_cast<std::uint32_t>(next));
+    if (chunk < chunks().size()) readAhead_.start(importer_.m_filePath, chunk, chunks()[chunk]);
 }
 
 std::int32_t VideoInfo::decodeFrame(FrameRequest& request) {
@@ -390,7 +394,10 @@ std::int32_t VideoInfo::getSourceVideo(TervolinImporter& importer, SourceVideoRe
     request.frameFormats = copyFormats(record);
     std::int32_t result = video.checkFrameRequest(request);
     if (result == imNoErr) result = video.readFrame(request);
-    if (result == imNoErr) result = video.decodeFrame(request);
+    if (result == imNoErr) {
+        video.readAhead(request.frameIndex);
+        result = video.decodeFrame(request);
+    }
     if (result == imNoErr) {
         // Without a place to put it, the frame goes with the request.
         if (record.outFrame == nullptr) return imOtherErr;

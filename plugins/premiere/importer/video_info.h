@@ -16,6 +16,7 @@
 #include "codec/tervolin_codec.h"
 #include "host/importer_records.h"
 #include "importer/chunk_buffers.h"
+#include "importer/chunk_reader.h"
 #include "support/format_tables.h"
 
 namespace premiere {
@@ -69,7 +70,16 @@ public:
     std::int32_t checkFrameRequest(FrameRequest& request) const;
     // 0; 28 when the stream holds only empty chunks; 33 when the chunk
     // cannot be read (nothing is allocated for a chunk outside the file).
+    // Takes the chunk from the read ahead when that holds it.
     std::int32_t readFrame(FrameRequest& request);
+    // After the host's frame `frameIndex` (read, not yet decoded): starts
+    // reading the chunk of the frame after it, or of the one before it when
+    // the host steps backwards. Playback, the host's common case, then finds
+    // its chunk read, also after a jump (a loop, a new start); scrubbing
+    // wastes a read on another thread, never waited for.
+    void readAhead(std::uint32_t frameIndex);
+    // Waits for a read ahead and closes its file (imQuietFile).
+    void stopReadingAhead() { readAhead_.stop(); }
     // 0; 5 when the host cannot make the frame; 8 when the codec refuses the
     // format or the data.
     std::int32_t decodeFrame(FrameRequest& request);
@@ -113,6 +123,11 @@ private:
     // The formats the codec decodes the stream into, narrowed to the sub
     // type's preferred ones when it accepts any of them; needs subTypeInfo_.
     std::vector<FormatInfo> buildDecodeFormats() const;
+    // The number of the chunk that holds frame `frameIndex` (< numFrames_):
+    // the frame's own, or for an empty chunk (a repeated frame) the nearest
+    // earlier stored one, else the first stored one after the start; the
+    // list's size when every chunk is empty.
+    std::size_t chunkOfFrame(std::uint32_t frameIndex) const;
 
     TervolinImporter& importer_;
     std::int64_t ticksPerSecond_ = 0;
@@ -135,6 +150,10 @@ private:
     // checkFrameRequest must not read what another thread may be writing.
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+    // Frames asked for through imGetSourceVideo, one at a time: the last
+    // one (-1 for none yet) and the chunk read for the next.
+    std::int64_t lastFrame_ = -1;
+    ChunkReadAhead readAhead_;
 };
 
 // The SubTypeInfos row of a compressed type; throws std::runtime_error

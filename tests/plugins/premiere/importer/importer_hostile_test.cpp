@@ -109,5 +109,28 @@ TEST_F(ImporterTest, HostileFiles) {
     }
 }
 
+TEST_F(ImporterTest, DamagedChunkMetInPlayback) {
+    // Frames asked for in order, as a host plays: the damaged chunk is read
+    // ahead of its turn, yet answers as when asked for alone, and the frames
+    // around it are unharmed.
+    VideoFile spec;
+    spec.frames = 6;
+    const std::u16string path = writeFile(spec);
+    Bytes bytes = readBytes(utf8(path));
+    put32(bytes, videoIndexEntry(bytes, 3), 0xFFFFFF00u);
+    writeBytes(utf8(path), bytes);
+    ASSERT_EQ(driver_.open(path, 0), imNoErr);
+    FileInfoRecord info{};
+    ASSERT_EQ(driver_.getInfo(0, info), imNoErr);
+    for (std::int64_t index = 0; index < 6; ++index) {
+        SCOPED_TRACE("frame " + std::to_string(index));
+        PPixHandle frame = nullptr;
+        EXPECT_EQ(driver_.getSourceVideo(index * fake_host::FakeHost::kTicksPerSecond / 25,
+                                         {{0, 0, pixelFormatCode("bgra")}}, &frame),
+                  index == 3 ? imFileReadFailed : imNoErr);
+        if (frame != nullptr) driver_.disposeFrame(frame);
+    }
+}
+
 }  // namespace
 }  // namespace importer_test

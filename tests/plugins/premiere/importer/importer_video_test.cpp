@@ -14,6 +14,27 @@ using namespace premiere;
 
 constexpr std::int64_t kTicksPerFrame25 = fake_host::FakeHost::kTicksPerSecond / 25;
 
+// Whether a handle of this process has the file open: on Windows a file
+// opened without delete sharing cannot be renamed; elsewhere the process's
+// descriptors name their files.
+bool heldOpen(const fs::path& path) {
+#ifdef _WIN32
+    const fs::path moved = path.u8string() + ".moved";
+    std::error_code error;
+    fs::rename(path, moved, error);
+    if (error) return true;
+    fs::rename(moved, path);
+    return false;
+#else
+    const fs::path target = fs::canonical(path);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == target) return true;
+    }
+    return false;
+#endif
+}
+
 class VideoImport : public ImporterTest {
 protected:
     // Opens a file and parses it for stream 0.
@@ -31,6 +52,23 @@ protected:
         EXPECT_EQ(driver_.getSourceVideo(index * kTicksPerFrame25, {{0, 0, format}}, &handle),
                   imNoErr);
         return handle;
+    }
+
+    // Asks for each frame in turn and compares it with the library's decode
+    // of the chunk that stores it.
+    void expectFrames(const Written& written, const VideoFile& spec,
+                      const std::vector<std::uint32_t>& order) {
+        const PrPixelFormat bgra = pixelFormatCode("bgra");
+        for (std::uint32_t index : order) {
+            SCOPED_TRACE("frame " + std::to_string(index));
+            PPixRecord* record = frame(index, bgra);
+            ASSERT_NE(record, nullptr);
+            std::uint32_t stored = index;
+            while (spec.emptyFrames.count(stored) != 0)
+                --stored;
+            const std::int32_t rowBytes = record->rowBytes;
+            EXPECT_EQ(pixelsOf(record), expectedFrame(written, spec, stored, bgra, rowBytes));
+        }
     }
 
     Bytes pixelsOf(PPixRecord* record) {
@@ -150,6 +188,30 @@ TEST_F(VideoImport, EmptyChunksStandForAStoredFrame) {
         }
         EXPECT_EQ(driver_.close(), imNoErr);
     }
+}
+
+TEST_F(VideoImport, EveryFrameIsItsOwnInAnyOrder) {
+    // As a host plays forwards and backwards, repeats and scrubs, over empty
+    // chunks (3 and 4 repeat 2): the chunk read ahead for the next frame is
+    // never handed to another.
+    VideoFile spec;
+    spec.frames = 8;
+    spec.emptyFrames = {3, 4};
+    Written written;
+    import(spec, &written);
+    expectFrames(written, spec, {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1, 0, 0, 5, 2, 3, 6, 7, 1});
+}
+
+TEST_F(VideoImport, QuietFileLetsGoOfTheFileMidPlayback) {
+    VideoFile spec;
+    spec.frames = 6;
+    Written written;
+    import(spec, &written);
+    expectFrames(written, spec, {0, 1, 2});
+    EXPECT_EQ(driver_.quiet(), imNoErr);
+    EXPECT_FALSE(heldOpen(path_));
+    ASSERT_EQ(driver_.open(path_, 0), imNoErr);
+    expectFrames(written, spec, {3, 4, 5});
 }
 
 TEST_F(VideoImport, DecompressionBegunOncePerFormat) {
