@@ -1,7 +1,8 @@
 // The Premiere exporter's export through its entry point, with the fake host
-// of the plug-in tests: 1080p frames of the bench tool's picture rendered by
-// the host as bgra, exported to T8RA and to T8RG (which compresses them as
-// bgrx), the output kept in the host's memory. The host's frames are
+// of the plug-in tests: 1080p frames of the bench tool's photograph (the
+// picture tervolin_bench measures with --image) rendered by the host as
+// bgra, exported to T8RA and to T8RG (which compresses them as bgrx), the
+// output kept in the host's memory. The host's frames are
 // rendered once, before the timing, so the figures are the exporter's:
 // compressing, writing the AVI and talking to the host. Compare them with
 // tervolin_bench's encode figures for BGRA -> COMP_RGBA and BGRX -> COMP_RGB
@@ -11,11 +12,17 @@
 // "all threads" nothing is set, as in the module. Each iteration is one
 // whole export of kFrames frames; the last export's file is checked: every
 // frame in it.
+//
+// Usage: bench_premiere_export --image build/bench-data/seeding.ppm
+// [benchmark flags] (bench/run_bench.sh prepares the photograph). Without
+// --image the picture is the tool's generated one, and the label says so.
 
 #include <benchmark/benchmark.h>
 #include <tervolin.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,12 +43,18 @@ constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
 constexpr std::int64_t kFrames = 32;
 
-// The bench tool's picture as the fake host lays out bgra rows: top row
-// first, packed (the host frame stores them bottom-up).
+// The picture: the photograph cropped to the frame size as the tool crops
+// it, or the tool's generated picture when no photograph was given.
+bench::RgbImage gPicture;
+const char* gPictureName = "generated picture";
+
+// The picture as the fake host lays out bgra rows: top row first, packed
+// (the host frame stores them bottom-up), filled as the tool fills its BGRA
+// frames.
 std::vector<char> toolPicture() {
     const bench::FormatRecipe& recipe = *bench::FindRecipe(TERVOLIN_BGRA);
     bench::CheckedFrame frame(recipe, kWidth, kHeight);
-    recipe.fill(bench::GeneratedImage(kWidth, kHeight), frame);
+    recipe.fill(gPicture, frame);
     const std::size_t rowBytes = std::size_t(kWidth) * 4;
     std::vector<char> rows(rowBytes * kHeight);
     for (int y = 0; y < kHeight; ++y)
@@ -98,10 +111,38 @@ void BM_Export(benchmark::State& state) {
         benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio"] = rawBytes / double(compressedBytes);
     state.SetLabel(std::string(alpha ? "bgra -> T8RA" : "bgra -> T8RG") +
-                   (state.range(1) == 1 ? ", 1 thread" : ", all threads"));
+                   (state.range(1) == 1 ? ", 1 thread, " : ", all threads, ") + gPictureName);
 }
 BENCHMARK(BM_Export)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --image PATH is ours; the rest goes to the benchmark library.
+    std::vector<char*> rest;
+    std::string imagePath;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--image" && i + 1 < argc) {
+            imagePath = argv[++i];
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (imagePath.empty()) {
+        gPicture = bench::GeneratedImage(kWidth, kHeight);
+    } else {
+        bench::RgbImage photo;
+        if (!bench::ReadPpm(imagePath, &photo)) {
+            std::fprintf(stderr, "cannot read %s as a binary PPM\n", imagePath.c_str());
+            return 1;
+        }
+        gPicture = bench::Crop(photo, kWidth, kHeight);
+        gPictureName = "photograph";
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -304,7 +304,7 @@ void ExportJob::writeHeaders() {
         .setVideoFormat(width_, height_, keepsAlpha ? 32 : 24, fourccOf(subType_),
                         static_cast<std::uint32_t>(rate.rate),
                         static_cast<std::uint32_t>(rate.scale),
-                        static_cast<std::uint32_t>(compressed_.size()),
+                        static_cast<std::uint32_t>(maxFrameSize_),
                         static_cast<std::uint32_t>(writtenHeader_.size()), writtenHeader_.data());
     if (audio_) audio_->addStream(*writer_);
     writer_->writeHeader();
@@ -326,6 +326,7 @@ void ExportJob::runExportLoop() {
         suite<ExporterUtilitySuite>(ExporterInstance::kExporterUtility)
             .doMultiPassExportLoop(pluginID_, &renderParams, 1, exportLoopCallback, this);
     if (exportLoopException_) std::rethrow_exception(exportLoopException_);
+    settleWrite();
     if (result != kHostOk) {
         throw Exporter::ExportError(result,
                                     formatString("DoMultiPassExportLoop() failed: %d", result));
@@ -344,7 +345,14 @@ HostResult ExportJob::exportLoopCallback(std::uint32_t, std::uint32_t frameNumbe
         job.renderFrameGroup(frameNumber, repeatCount, frame);
         return kHostOk;
     } catch (...) {
-        if (!job.exportLoopException_) job.exportLoopException_ = std::current_exception();
+        // A failed write of an earlier frame came first.
+        std::exception_ptr failure = std::current_exception();
+        try {
+            job.settleWrite();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!job.exportLoopException_) job.exportLoopException_ = failure;
         return exportReturn_Fatal;
     }
 }
@@ -353,7 +361,12 @@ void ExportJob::renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatC
                                  PPixHandle frame) {
     logLine(formatString("f: %d, repeatCount: %d", static_cast<int>(frameNumber), repeatCount));
     for (std::int32_t i = 0; i < repeatCount; ++i) {
-        if (audio_) audio_->renderForFrame(frameNumber + static_cast<std::uint32_t>(i));
+        const std::uint32_t number = frameNumber + static_cast<std::uint32_t>(i);
+        if (audio_) {
+            // The audio block goes into the file before this frame's chunk.
+            if (audio_->writesBlockAt(number)) settleWrite();
+            audio_->renderForFrame(number);
+        }
         writeVideoFrame(i == 0 ? frame : nullptr);
         if (i >= 1) {
             suite<ExporterUtilitySuite>(ExporterInstance::kExporterUtility)
@@ -365,6 +378,7 @@ void ExportJob::renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatC
 void ExportJob::writeVideoFrame(PPixHandle frame) {
     logPiece(formatString("v: %u : ", frameCounter_++));
     std::int32_t size = 0;
+    int buffer = lastCompressed_;
     if (frame != nullptr) {
         const PPixSuite& ppix = suite<PPixSuite>(ExporterInstance::kPPix);
         PrPixelFormat format = 0;
@@ -385,15 +399,55 @@ void ExportJob::writeVideoFrame(PPixHandle frame) {
         }
         TervolinPlanes planes{};
         planes.plane[0] = {pixels, rowBytes, static_cast<std::int32_t>(frameBytes)};
-        codec_.compress(&planes, compressed_.data(), &size);
+        // Not the buffer of the frame being written.
+        buffer = 1 - lastCompressed_;
+        codec_.compress(&planes, compressed_[buffer].get(), &size);
+        lastCompressed_ = buffer;
         logPiece(formatString("Compressed: %u -> %u", static_cast<unsigned>(frameBytes),
                               static_cast<unsigned>(size)));
     } else {
         logPiece("NULL (repeat)");
     }
-    writer_->writeChunk(videoStream_, compressed_.data(), static_cast<std::uint64_t>(size), 1,
-                        frame != nullptr);
-    logLine(" : write OK");
+    settleWrite();
+    const std::uint8_t* data = compressed_[buffer].get();
+    const bool keyframe = frame != nullptr;
+    writeThread_.start([this, data, size, keyframe] {
+        writer_->writeChunk(videoStream_, data, static_cast<std::uint64_t>(size), 1, keyframe);
+    });
+}
+
+void ExportJob::settleWrite() {
+    if (!writeThread_.inFlight()) return;
+    try {
+        writeThread_.wait();
+    } catch (...) {
+        heldLines_.clear();
+        throw;
+    }
+    log_.line(" : write OK");
+    // Nothing is in flight now: the lines go to the log.
+    for (const auto& [text, endsLine] : heldLines_)
+        logText(text, endsLine);
+    heldLines_.clear();
+}
+
+void ExportJob::discardWrite() noexcept {
+    try {
+        writeThread_.wait();
+    } catch (...) {
+        // The export already has its result.
+    }
+    heldLines_.clear();
+}
+
+void ExportJob::logText(const std::string& text, bool endsLine) {
+    if (writeThread_.inFlight()) {
+        heldLines_.emplace_back(text, endsLine);
+    } else if (endsLine) {
+        log_.line(text);
+    } else {
+        log_.piece(text);
+    }
 }
 
 void ExportJob::initCompressor(PrPixelFormat format) {
@@ -412,6 +466,8 @@ void ExportJob::initCompressor(PrPixelFormat format) {
     }
     const FormatInfo& formatInfo = *GetFormatInfo_by_pixelFormat(format);
     if (compressing_ && format == currentFormat_) return;
+    // The frame buffers are made anew.
+    settleWrite();
 
     const bool again = compressing_;
     if (compressing_) {
@@ -436,7 +492,10 @@ void ExportJob::initCompressor(PrPixelFormat format) {
     streamHeader_.assign(headerBytes, headerBytes + (headerBytes != nullptr ? headerSize : 0));
     if (ExportJobTestSeam::onStreamHeader != nullptr)
         ExportJobTestSeam::onStreamHeader(streamHeader_);
-    std::vector<std::uint8_t>(static_cast<std::size_t>(maxFrameSize)).swap(compressed_);
+    // Not zeroed: only the bytes a frame fills are touched.
+    for (std::unique_ptr<std::uint8_t[]>& buffer : compressed_)
+        buffer.reset(new std::uint8_t[static_cast<std::size_t>(maxFrameSize)]);
+    maxFrameSize_ = maxFrameSize;
     compressing_ = true;
     currentFormat_ = format;
     logLine("Final compressed format: " + describeFrameType(outputType_));
@@ -452,6 +511,7 @@ void ExportJob::initCompressor(PrPixelFormat format) {
 }
 
 void ExportJob::cleanup() noexcept {
+    discardWrite();
     if (audio_) audio_->release();
     log_.close();
     try {
@@ -462,7 +522,8 @@ void ExportJob::cleanup() noexcept {
     }
     writer_.reset();
     output_.reset();
-    std::vector<std::uint8_t>().swap(compressed_);
+    for (std::unique_ptr<std::uint8_t[]>& buffer : compressed_)
+        buffer.reset();
 }
 
 }  // namespace premiere
