@@ -289,6 +289,7 @@ void ExportJob::openExportLog() {
 
 void ExportJob::writeHeaders() {
     writer_ = std::make_unique<AviWriter>(*output_);
+    writes_ = std::make_unique<fileio::WriteQueue>();
     if (ExportJobTestSeam::onWriterMade != nullptr) ExportJobTestSeam::onWriterMade(*writer_);
     const Rate rate = reducedRate(ticksPerSecond_, ticksPerFrame_);
     // After the reduction both fit in 32 bits, so the product cannot
@@ -411,15 +412,15 @@ void ExportJob::writeVideoFrame(PPixHandle frame) {
     settleWrite();
     const std::uint8_t* data = compressed_[buffer].get();
     const bool keyframe = frame != nullptr;
-    writeThread_.start([this, data, size, keyframe] {
+    writeInFlight_ = writes_->push([this, data, size, keyframe] {
         writer_->writeChunk(videoStream_, data, static_cast<std::uint64_t>(size), 1, keyframe);
     });
 }
 
 void ExportJob::settleWrite() {
-    if (!writeThread_.inFlight()) return;
+    if (writeInFlight_ == 0) return;
     try {
-        writeThread_.wait();
+        writes_->wait(std::exchange(writeInFlight_, 0));
     } catch (...) {
         heldLines_.clear();
         throw;
@@ -433,7 +434,7 @@ void ExportJob::settleWrite() {
 
 void ExportJob::discardWrite() noexcept {
     try {
-        writeThread_.wait();
+        if (writeInFlight_ != 0) writes_->wait(std::exchange(writeInFlight_, 0));
     } catch (...) {
         // The export already has its result.
     }
@@ -441,7 +442,7 @@ void ExportJob::discardWrite() noexcept {
 }
 
 void ExportJob::logText(const std::string& text, bool endsLine) {
-    if (writeThread_.inFlight()) {
+    if (writeInFlight_ != 0) {
         heldLines_.emplace_back(text, endsLine);
     } else if (endsLine) {
         log_.line(text);
@@ -520,6 +521,7 @@ void ExportJob::cleanup() noexcept {
     } catch (const std::exception&) {
         // Only a log line is lost.
     }
+    writes_.reset();
     writer_.reset();
     output_.reset();
     for (std::unique_ptr<std::uint8_t[]>& buffer : compressed_)

@@ -8,8 +8,9 @@
 // user asked for it, to a log beside the output (export_log.h). Runs on the
 // host's calling thread (the host calls the frame callback one call at a
 // time, within its loop), except for the frames' chunk writes: each runs on
-// the job's write thread while the next frame is compressed (write_thread.h),
-// so the host's file suite is called from that thread, one call at a time.
+// the job's write queue while the next frame is compressed (one write in
+// flight at a time, fileio/write_queue.h), so the host's file suite is
+// called from the queue's thread, one call at a time.
 // The job's lines read as if every write had finished before the next
 // frame: lines logged while a write is in flight are held back until it has
 // succeeded, and dropped when it fails (the export then ends with the
@@ -39,7 +40,7 @@
 #include "exporter/export_log.h"
 #include "exporter/exporter_instance.h"
 #include "exporter/media_core_file.h"
-#include "exporter/write_thread.h"
+#include "fileio/write_queue.h"
 #include "host/exporter_records.h"
 #include "support/format_tables.h"
 
@@ -160,9 +161,10 @@ private:
     // Lines logged while a write is in flight, in order: text and whether
     // it ends its line.
     std::vector<std::pair<std::string, bool>> heldLines_;
-    // Last: it ends (waiting for the write in flight) before the writer and
-    // the buffers that write uses go.
-    WriteThread writeThread_;
+    // The write in flight (0: none). The queue is made with the writer and
+    // goes first: its thread ends before the writer and the buffers go.
+    fileio::WriteQueue::Ticket writeInFlight_ = 0;
+    std::unique_ptr<fileio::WriteQueue> writes_;
 };
 
 }  // namespace premiere
