@@ -6,7 +6,10 @@
 // rendered once, before the timing, so the figures are the exporter's:
 // compressing, writing the AVI and talking to the host. Compare them with
 // tervolin_bench's encode figures for BGRA -> COMP_RGBA and BGRX -> COMP_RGB
-// at 1920x1080.
+// at 1920x1080; BM_LibraryEncode runs the tool's encode loop on the same
+// picture in this program, so that on a shared machine both figures meet
+// the same load (run with --benchmark_repetitions=3
+// --benchmark_enable_random_interleaving=true).
 //
 // The exporter is linked in, so that its test seam can set one thread; at
 // "all threads" nothing is set, as in the module. Each iteration is one
@@ -65,6 +68,38 @@ std::vector<char> toolPicture() {
 void setOneThread(TervolinCodec& codec) {
     tervolin_set_param_value(static_cast<std::int32_t>(codec.handle()), TERVOLIN_NUM_THREADS, 1);
 }
+
+// The tool's encode: one frame filled by the tool's recipe for the route's
+// input (BGRA, or BGRX for T8RG), compressed again and again into one
+// buffer. Arguments as BM_Export's.
+void BM_LibraryEncode(benchmark::State& state) {
+    const bool alpha = state.range(0) == 0;
+    const bench::FormatRecipe& recipe = *bench::FindRecipe(alpha ? TERVOLIN_BGRA : TERVOLIN_BGRX);
+    bench::CheckedFrame frame(recipe, kWidth, kHeight);
+    recipe.fill(gPicture, frame);
+    TervolinCodec codec;
+    if (state.range(1) == 1) setOneThread(codec);
+    const TervolinFrameType in = {kWidth, kHeight, alpha ? TERVOLIN_BGRA : TERVOLIN_BGRX};
+    TervolinFrameType out = {kWidth, kHeight, alpha ? TERVOLIN_COMP_RGBA : TERVOLIN_COMP_RGB};
+    const void* header = nullptr;
+    std::int32_t headerSize = 0;
+    std::int32_t maxFrameSize = 0;
+    codec.compressBegin(&in, &out, &header, &headerSize, &maxFrameSize);
+    std::vector<std::uint8_t> compressed(static_cast<std::size_t>(maxFrameSize));
+    for (auto _ : state) {
+        std::int32_t size = 0;
+        codec.compress(&frame.Planes(), compressed.data(), &size);
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(frame.RawBytes()) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::string(alpha ? "BGRA -> COMP_RGBA" : "BGRX -> COMP_RGB") +
+                   (state.range(1) == 1 ? ", 1 thread, " : ", all threads, ") + gPictureName);
+}
+BENCHMARK(BM_LibraryEncode)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: sub type (0 T8RA, 1 T8RG), threads (1, or 0 for all).
 void BM_Export(benchmark::State& state) {
