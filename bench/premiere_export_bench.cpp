@@ -44,7 +44,12 @@ using namespace export_test;
 
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
-constexpr std::int64_t kFrames = 32;
+// An export is seconds to hours long, and what it pays once (opening the
+// codec and its worker threads, beginning it, faulting in fresh buffers) is
+// spread over all its frames. At all threads 32 frames left that cost near
+// a fifth of the figure; ten seconds of 30p bring it to a few percent (the
+// output, about 600 MB, stays in the host's memory).
+constexpr std::int64_t kFrames = 300;
 
 // The picture: the photograph cropped to the frame size as the tool crops
 // it, or the tool's generated picture when no photograph was given.

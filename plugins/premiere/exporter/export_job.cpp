@@ -289,7 +289,7 @@ void ExportJob::openExportLog() {
 
 void ExportJob::writeHeaders() {
     writer_ = std::make_unique<AviWriter>(*output_);
-    writes_ = std::make_unique<fileio::WriteQueue>();
+    compressor_ = std::make_unique<fileio::WriteQueue>();
     if (ExportJobTestSeam::onWriterMade != nullptr) ExportJobTestSeam::onWriterMade(*writer_);
     const Rate rate = reducedRate(ticksPerSecond_, ticksPerFrame_);
     // After the reduction both fit in 32 bits, so the product cannot
@@ -400,49 +400,60 @@ void ExportJob::writeVideoFrame(PPixHandle frame) {
         }
         TervolinPlanes planes{};
         planes.plane[0] = {pixels, rowBytes, static_cast<std::int32_t>(frameBytes)};
-        // Not the buffer of the frame being written.
+        // Not the buffer of the chunk still to be written.
         buffer = 1 - lastCompressed_;
-        codec_.compress(&planes, compressed_[buffer].get(), &size);
+        std::uint8_t* const target = compressed_[buffer].get();
+        const fileio::WriteQueue::Ticket compression = compressor_->push(
+            [this, &planes, target, &size] { codec_.compress(&planes, target, &size); });
+        // The previous frame's chunk goes into the file on the host's
+        // thread while this frame compresses; the host's frame and the
+        // planes above stay valid until the compression has been taken.
+        try {
+            settleWrite();
+        } catch (...) {
+            try {
+                compressor_->wait(compression);
+            } catch (...) {
+                // The write's failure comes first.
+            }
+            throw;
+        }
+        compressor_->wait(compression);
         lastCompressed_ = buffer;
         logPiece(formatString("Compressed: %u -> %u", static_cast<unsigned>(frameBytes),
                               static_cast<unsigned>(size)));
     } else {
         logPiece("NULL (repeat)");
+        settleWrite();
     }
-    settleWrite();
-    const std::uint8_t* data = compressed_[buffer].get();
-    const bool keyframe = frame != nullptr;
-    writeInFlight_ = writes_->push([this, data, size, keyframe] {
-        writer_->writeChunk(videoStream_, data, static_cast<std::uint64_t>(size), 1, keyframe);
-    });
+    pending_ = PendingChunk{buffer, size, frame != nullptr};
 }
 
 void ExportJob::settleWrite() {
-    if (writeInFlight_ == 0) return;
+    if (!pending_) return;
+    const PendingChunk chunk = *pending_;
+    pending_.reset();
     try {
-        writes_->wait(std::exchange(writeInFlight_, 0));
+        writer_->writeChunk(videoStream_, compressed_[chunk.buffer].get(),
+                            static_cast<std::uint64_t>(chunk.size), 1, chunk.keyframe);
     } catch (...) {
         heldLines_.clear();
         throw;
     }
     log_.line(" : write OK");
-    // Nothing is in flight now: the lines go to the log.
+    // The lines held meanwhile follow their frame's line.
     for (const auto& [text, endsLine] : heldLines_)
         logText(text, endsLine);
     heldLines_.clear();
 }
 
 void ExportJob::discardWrite() noexcept {
-    try {
-        if (writeInFlight_ != 0) writes_->wait(std::exchange(writeInFlight_, 0));
-    } catch (...) {
-        // The export already has its result.
-    }
+    pending_.reset();
     heldLines_.clear();
 }
 
 void ExportJob::logText(const std::string& text, bool endsLine) {
-    if (writeInFlight_ != 0) {
+    if (pending_) {
         heldLines_.emplace_back(text, endsLine);
     } else if (endsLine) {
         log_.line(text);
@@ -521,7 +532,7 @@ void ExportJob::cleanup() noexcept {
     } catch (const std::exception&) {
         // Only a log line is lost.
     }
-    writes_.reset();
+    compressor_.reset();
     writer_.reset();
     output_.reset();
     for (std::unique_ptr<std::uint8_t[]>& buffer : compressed_)

@@ -5,15 +5,15 @@
 // stream (export_audio.h), lets the host drive the rendering through
 // its export loop, compresses every frame it delivers and maps every failure
 // to a host export result; its lines go to the plug-in log and, when the
-// user asked for it, to a log beside the output (export_log.h). Runs on the
-// host's calling thread (the host calls the frame callback one call at a
-// time, within its loop), except for the frames' chunk writes: each runs on
-// the job's write queue while the next frame is compressed (one write in
-// flight at a time, fileio/write_queue.h), so the host's file suite is
-// called from the queue's thread, one call at a time.
-// The job's lines read as if every write had finished before the next
-// frame: lines logged while a write is in flight are held back until it has
-// succeeded, and dropped when it fails (the export then ends with the
+// user asked for it, to a log beside the output (export_log.h). Every call
+// to the host runs on the host's calling thread (the host calls the frame
+// callback one call at a time, within its loop). Only the frames'
+// compression runs on a kept thread of the job's own: a frame's chunk is
+// written into the file during the next frame's callback, on the host's
+// thread, while that next frame compresses; the last one after the loop.
+// The job's lines read as if every chunk were written within its own
+// frame: lines logged while a chunk waits are held back until it is
+// written, and dropped when its write fails (the export then ends with the
 // write's failure, as it would have at that frame).
 //
 // Results: 0 done; 20 resolution not divisible by the sub type's
@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,11 +87,12 @@ private:
     void runExportLoop();
     void renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatCount, PPixHandle frame);
     void writeVideoFrame(PPixHandle frame);
-    // Takes the chunk write in flight, if any: on success ends its frame's
-    // line and logs the lines held back meanwhile; on failure drops them
-    // and throws the write's exception.
+    // Writes the chunk waiting, if any: on success ends its frame's line and
+    // logs the lines held back meanwhile; on failure drops them and throws
+    // the write's exception.
     void settleWrite();
-    // Settles the write in flight, failure or not (cleanup).
+    // Forgets the chunk waiting and the lines held (cleanup: the export has
+    // failed, or wrote everything already).
     void discardWrite() noexcept;
     void initCompressor(PrPixelFormat format);
     // The host's error display and event report, under `title`.
@@ -158,13 +160,20 @@ private:
     // parameter, so none can fail it.
     std::unique_ptr<ExportAudio> audio_;
 
-    // Lines logged while a write is in flight, in order: text and whether
-    // it ends its line.
+    // A compressed frame not yet in the file: its buffer, size, and
+    // whether it is a key frame (a repeat is an empty chunk that is not).
+    struct PendingChunk {
+        int buffer;
+        std::int32_t size;
+        bool keyframe;
+    };
+    std::optional<PendingChunk> pending_;
+    // Lines logged while a chunk waits, in order: text and whether it ends
+    // its line.
     std::vector<std::pair<std::string, bool>> heldLines_;
-    // The write in flight (0: none). The queue is made with the writer and
-    // goes first: its thread ends before the writer and the buffers go.
-    fileio::WriteQueue::Ticket writeInFlight_ = 0;
-    std::unique_ptr<fileio::WriteQueue> writes_;
+    // Runs the frames' compressions. Made with the writer; each compression
+    // is taken before its frame's callback returns.
+    std::unique_ptr<fileio::WriteQueue> compressor_;
 };
 
 }  // namespace premiere
