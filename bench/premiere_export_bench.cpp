@@ -1,21 +1,31 @@
 // The Premiere exporter's export through its entry point, with the fake host
-// of the plug-in tests: 1080p frames of the bench tool's picture rendered by
-// the host as bgra, exported to T8RA and to T8RG (which compresses them as
-// bgrx), the output kept in the host's memory. The host's frames are
+// of the plug-in tests: 1080p frames of the bench tool's photograph (the
+// picture tervolin_bench measures with --image) rendered by the host as
+// bgra, exported to T8RA and to T8RG (which compresses them as bgrx), the
+// output kept in the host's memory. The host's frames are
 // rendered once, before the timing, so the figures are the exporter's:
 // compressing, writing the AVI and talking to the host. Compare them with
 // tervolin_bench's encode figures for BGRA -> COMP_RGBA and BGRX -> COMP_RGB
-// at 1920x1080.
+// at 1920x1080; BM_LibraryEncode runs the tool's encode loop on the same
+// picture in this program, so that on a shared machine both figures meet
+// the same load (run with --benchmark_repetitions=3
+// --benchmark_enable_random_interleaving=true).
 //
 // The exporter is linked in, so that its test seam can set one thread; at
 // "all threads" nothing is set, as in the module. Each iteration is one
 // whole export of kFrames frames; the last export's file is checked: every
 // frame in it.
+//
+// Usage: bench_premiere_export --image build/bench-data/seeding.ppm
+// [benchmark flags] (bench/run_bench.sh prepares the photograph). Without
+// --image the picture is the tool's generated one, and the label says so.
 
 #include <benchmark/benchmark.h>
 #include <tervolin.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,14 +44,25 @@ using namespace export_test;
 
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
-constexpr std::int64_t kFrames = 32;
+// An export is seconds to hours long, and what it pays once (opening the
+// codec and its worker threads, beginning it, faulting in fresh buffers) is
+// spread over all its frames. At all threads 32 frames left that cost near
+// a fifth of the figure; ten seconds of 30p bring it to a few percent (the
+// output, about 600 MB, stays in the host's memory).
+constexpr std::int64_t kFrames = 300;
 
-// The bench tool's picture as the fake host lays out bgra rows: top row
-// first, packed (the host frame stores them bottom-up).
+// The picture: the photograph cropped to the frame size as the tool crops
+// it, or the tool's generated picture when no photograph was given.
+bench::RgbImage gPicture;
+const char* gPictureName = "generated picture";
+
+// The picture as the fake host lays out bgra rows: top row first, packed
+// (the host frame stores them bottom-up), filled as the tool fills its BGRA
+// frames.
 std::vector<char> toolPicture() {
     const bench::FormatRecipe& recipe = *bench::FindRecipe(TERVOLIN_BGRA);
     bench::CheckedFrame frame(recipe, kWidth, kHeight);
-    recipe.fill(bench::GeneratedImage(kWidth, kHeight), frame);
+    recipe.fill(gPicture, frame);
     const std::size_t rowBytes = std::size_t(kWidth) * 4;
     std::vector<char> rows(rowBytes * kHeight);
     for (int y = 0; y < kHeight; ++y)
@@ -52,6 +73,38 @@ std::vector<char> toolPicture() {
 void setOneThread(TervolinCodec& codec) {
     tervolin_set_param_value(static_cast<std::int32_t>(codec.handle()), TERVOLIN_NUM_THREADS, 1);
 }
+
+// The tool's encode: one frame filled by the tool's recipe for the route's
+// input (BGRA, or BGRX for T8RG), compressed again and again into one
+// buffer. Arguments as BM_Export's.
+void BM_LibraryEncode(benchmark::State& state) {
+    const bool alpha = state.range(0) == 0;
+    const bench::FormatRecipe& recipe = *bench::FindRecipe(alpha ? TERVOLIN_BGRA : TERVOLIN_BGRX);
+    bench::CheckedFrame frame(recipe, kWidth, kHeight);
+    recipe.fill(gPicture, frame);
+    TervolinCodec codec;
+    if (state.range(1) == 1) setOneThread(codec);
+    const TervolinFrameType in = {kWidth, kHeight, alpha ? TERVOLIN_BGRA : TERVOLIN_BGRX};
+    TervolinFrameType out = {kWidth, kHeight, alpha ? TERVOLIN_COMP_RGBA : TERVOLIN_COMP_RGB};
+    const void* header = nullptr;
+    std::int32_t headerSize = 0;
+    std::int32_t maxFrameSize = 0;
+    codec.compressBegin(&in, &out, &header, &headerSize, &maxFrameSize);
+    std::vector<std::uint8_t> compressed(static_cast<std::size_t>(maxFrameSize));
+    for (auto _ : state) {
+        std::int32_t size = 0;
+        codec.compress(&frame.Planes(), compressed.data(), &size);
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(frame.RawBytes()) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::string(alpha ? "BGRA -> COMP_RGBA" : "BGRX -> COMP_RGB") +
+                   (state.range(1) == 1 ? ", 1 thread, " : ", all threads, ") + gPictureName);
+}
+BENCHMARK(BM_LibraryEncode)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: sub type (0 T8RA, 1 T8RG), threads (1, or 0 for all).
 void BM_Export(benchmark::State& state) {
@@ -98,10 +151,38 @@ void BM_Export(benchmark::State& state) {
         benchmark::Counter(double(kFrames), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio"] = rawBytes / double(compressedBytes);
     state.SetLabel(std::string(alpha ? "bgra -> T8RA" : "bgra -> T8RG") +
-                   (state.range(1) == 1 ? ", 1 thread" : ", all threads"));
+                   (state.range(1) == 1 ? ", 1 thread, " : ", all threads, ") + gPictureName);
 }
 BENCHMARK(BM_Export)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --image PATH is ours; the rest goes to the benchmark library.
+    std::vector<char*> rest;
+    std::string imagePath;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--image" && i + 1 < argc) {
+            imagePath = argv[++i];
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (imagePath.empty()) {
+        gPicture = bench::GeneratedImage(kWidth, kHeight);
+    } else {
+        bench::RgbImage photo;
+        if (!bench::ReadPpm(imagePath, &photo)) {
+            std::fprintf(stderr, "cannot read %s as a binary PPM\n", imagePath.c_str());
+            return 1;
+        }
+        gPicture = bench::Crop(photo, kWidth, kHeight);
+        gPictureName = "photograph";
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

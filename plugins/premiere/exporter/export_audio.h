@@ -78,6 +78,10 @@ public:
     // before begin. A failed render throws Exporter::ExportError with the
     // host's result; writer failures propagate.
     void renderForFrame(std::uint32_t frameNumber);
+    // renderForFrame(frameNumber) writes a block.
+    bool writesBlockAt(std::uint32_t frameNumber) const {
+        return begun_ && frameNumber % frameGroupSize_ == 0;
+    }
     // Releases the host's renderer when one was made; later calls do nothing.
     void release() noexcept;
 

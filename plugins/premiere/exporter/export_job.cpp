@@ -289,6 +289,7 @@ void ExportJob::openExportLog() {
 
 void ExportJob::writeHeaders() {
     writer_ = std::make_unique<AviWriter>(*output_);
+    compressor_ = std::make_unique<fileio::WriteQueue>();
     if (ExportJobTestSeam::onWriterMade != nullptr) ExportJobTestSeam::onWriterMade(*writer_);
     const Rate rate = reducedRate(ticksPerSecond_, ticksPerFrame_);
     // After the reduction both fit in 32 bits, so the product cannot
@@ -304,7 +305,7 @@ void ExportJob::writeHeaders() {
         .setVideoFormat(width_, height_, keepsAlpha ? 32 : 24, fourccOf(subType_),
                         static_cast<std::uint32_t>(rate.rate),
                         static_cast<std::uint32_t>(rate.scale),
-                        static_cast<std::uint32_t>(compressed_.size()),
+                        static_cast<std::uint32_t>(maxFrameSize_),
                         static_cast<std::uint32_t>(writtenHeader_.size()), writtenHeader_.data());
     if (audio_) audio_->addStream(*writer_);
     writer_->writeHeader();
@@ -326,6 +327,7 @@ void ExportJob::runExportLoop() {
         suite<ExporterUtilitySuite>(ExporterInstance::kExporterUtility)
             .doMultiPassExportLoop(pluginID_, &renderParams, 1, exportLoopCallback, this);
     if (exportLoopException_) std::rethrow_exception(exportLoopException_);
+    settleWrite();
     if (result != kHostOk) {
         throw Exporter::ExportError(result,
                                     formatString("DoMultiPassExportLoop() failed: %d", result));
@@ -344,7 +346,14 @@ HostResult ExportJob::exportLoopCallback(std::uint32_t, std::uint32_t frameNumbe
         job.renderFrameGroup(frameNumber, repeatCount, frame);
         return kHostOk;
     } catch (...) {
-        if (!job.exportLoopException_) job.exportLoopException_ = std::current_exception();
+        // A failed write of an earlier frame came first.
+        std::exception_ptr failure = std::current_exception();
+        try {
+            job.settleWrite();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!job.exportLoopException_) job.exportLoopException_ = failure;
         return exportReturn_Fatal;
     }
 }
@@ -353,7 +362,12 @@ void ExportJob::renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatC
                                  PPixHandle frame) {
     logLine(formatString("f: %d, repeatCount: %d", static_cast<int>(frameNumber), repeatCount));
     for (std::int32_t i = 0; i < repeatCount; ++i) {
-        if (audio_) audio_->renderForFrame(frameNumber + static_cast<std::uint32_t>(i));
+        const std::uint32_t number = frameNumber + static_cast<std::uint32_t>(i);
+        if (audio_) {
+            // The audio block goes into the file before this frame's chunk.
+            if (audio_->writesBlockAt(number)) settleWrite();
+            audio_->renderForFrame(number);
+        }
         writeVideoFrame(i == 0 ? frame : nullptr);
         if (i >= 1) {
             suite<ExporterUtilitySuite>(ExporterInstance::kExporterUtility)
@@ -365,6 +379,7 @@ void ExportJob::renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatC
 void ExportJob::writeVideoFrame(PPixHandle frame) {
     logPiece(formatString("v: %u : ", frameCounter_++));
     std::int32_t size = 0;
+    int buffer = lastCompressed_;
     if (frame != nullptr) {
         const PPixSuite& ppix = suite<PPixSuite>(ExporterInstance::kPPix);
         PrPixelFormat format = 0;
@@ -385,15 +400,66 @@ void ExportJob::writeVideoFrame(PPixHandle frame) {
         }
         TervolinPlanes planes{};
         planes.plane[0] = {pixels, rowBytes, static_cast<std::int32_t>(frameBytes)};
-        codec_.compress(&planes, compressed_.data(), &size);
+        // Not the buffer of the chunk still to be written.
+        buffer = 1 - lastCompressed_;
+        std::uint8_t* const target = compressed_[buffer].get();
+        const fileio::WriteQueue::Ticket compression = compressor_->push(
+            [this, &planes, target, &size] { codec_.compress(&planes, target, &size); });
+        // The previous frame's chunk goes into the file on the host's
+        // thread while this frame compresses; the host's frame and the
+        // planes above stay valid until the compression has been taken.
+        try {
+            settleWrite();
+        } catch (...) {
+            try {
+                compressor_->wait(compression);
+            } catch (...) {
+                // The write's failure comes first.
+            }
+            throw;
+        }
+        compressor_->wait(compression);
+        lastCompressed_ = buffer;
         logPiece(formatString("Compressed: %u -> %u", static_cast<unsigned>(frameBytes),
                               static_cast<unsigned>(size)));
     } else {
         logPiece("NULL (repeat)");
+        settleWrite();
     }
-    writer_->writeChunk(videoStream_, compressed_.data(), static_cast<std::uint64_t>(size), 1,
-                        frame != nullptr);
-    logLine(" : write OK");
+    pending_ = PendingChunk{buffer, size, frame != nullptr};
+}
+
+void ExportJob::settleWrite() {
+    if (!pending_) return;
+    const PendingChunk chunk = *pending_;
+    pending_.reset();
+    try {
+        writer_->writeChunk(videoStream_, compressed_[chunk.buffer].get(),
+                            static_cast<std::uint64_t>(chunk.size), 1, chunk.keyframe);
+    } catch (...) {
+        heldLines_.clear();
+        throw;
+    }
+    log_.line(" : write OK");
+    // The lines held meanwhile follow their frame's line.
+    for (const auto& [text, endsLine] : heldLines_)
+        logText(text, endsLine);
+    heldLines_.clear();
+}
+
+void ExportJob::discardWrite() noexcept {
+    pending_.reset();
+    heldLines_.clear();
+}
+
+void ExportJob::logText(const std::string& text, bool endsLine) {
+    if (pending_) {
+        heldLines_.emplace_back(text, endsLine);
+    } else if (endsLine) {
+        log_.line(text);
+    } else {
+        log_.piece(text);
+    }
 }
 
 void ExportJob::initCompressor(PrPixelFormat format) {
@@ -412,6 +478,8 @@ void ExportJob::initCompressor(PrPixelFormat format) {
     }
     const FormatInfo& formatInfo = *GetFormatInfo_by_pixelFormat(format);
     if (compressing_ && format == currentFormat_) return;
+    // The frame buffers are made anew.
+    settleWrite();
 
     const bool again = compressing_;
     if (compressing_) {
@@ -436,7 +504,10 @@ void ExportJob::initCompressor(PrPixelFormat format) {
     streamHeader_.assign(headerBytes, headerBytes + (headerBytes != nullptr ? headerSize : 0));
     if (ExportJobTestSeam::onStreamHeader != nullptr)
         ExportJobTestSeam::onStreamHeader(streamHeader_);
-    std::vector<std::uint8_t>(static_cast<std::size_t>(maxFrameSize)).swap(compressed_);
+    // Not zeroed: only the bytes a frame fills are touched.
+    for (std::unique_ptr<std::uint8_t[]>& buffer : compressed_)
+        buffer.reset(new std::uint8_t[static_cast<std::size_t>(maxFrameSize)]);
+    maxFrameSize_ = maxFrameSize;
     compressing_ = true;
     currentFormat_ = format;
     logLine("Final compressed format: " + describeFrameType(outputType_));
@@ -452,6 +523,7 @@ void ExportJob::initCompressor(PrPixelFormat format) {
 }
 
 void ExportJob::cleanup() noexcept {
+    discardWrite();
     if (audio_) audio_->release();
     log_.close();
     try {
@@ -460,9 +532,11 @@ void ExportJob::cleanup() noexcept {
     } catch (const std::exception&) {
         // Only a log line is lost.
     }
+    compressor_.reset();
     writer_.reset();
     output_.reset();
-    std::vector<std::uint8_t>().swap(compressed_);
+    for (std::unique_ptr<std::uint8_t[]>& buffer : compressed_)
+        buffer.reset();
 }
 
 }  // namespace premiere

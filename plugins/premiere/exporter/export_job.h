@@ -5,8 +5,16 @@
 // stream (export_audio.h), lets the host drive the rendering through
 // its export loop, compresses every frame it delivers and maps every failure
 // to a host export result; its lines go to the plug-in log and, when the
-// user asked for it, to a log beside the output (export_log.h). Runs entirely on the host's calling
-// thread; the host calls the frame callback one call at a time, within its loop.
+// user asked for it, to a log beside the output (export_log.h). Every call
+// to the host runs on the host's calling thread (the host calls the frame
+// callback one call at a time, within its loop). Only the frames'
+// compression runs on a kept thread of the job's own: a frame's chunk is
+// written into the file during the next frame's callback, on the host's
+// thread, while that next frame compresses; the last one after the loop.
+// The job's lines read as if every chunk were written within its own
+// frame: lines logged while a chunk waits are held back until it is
+// written, and dropped when its write fails (the export then ends with the
+// write's failure, as it would have at that frame).
 //
 // Results: 0 done; 20 resolution not divisible by the sub type's
 // subsampling (reported to the user); 11 output cannot be opened; 14 file
@@ -20,7 +28,9 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tervolin.h>
@@ -31,6 +41,7 @@
 #include "exporter/export_log.h"
 #include "exporter/exporter_instance.h"
 #include "exporter/media_core_file.h"
+#include "fileio/write_queue.h"
 #include "host/exporter_records.h"
 #include "support/format_tables.h"
 
@@ -76,15 +87,24 @@ private:
     void runExportLoop();
     void renderFrameGroup(std::uint32_t frameNumber, std::int32_t repeatCount, PPixHandle frame);
     void writeVideoFrame(PPixHandle frame);
+    // Writes the chunk waiting, if any: on success ends its frame's line and
+    // logs the lines held back meanwhile; on failure drops them and throws
+    // the write's exception.
+    void settleWrite();
+    // Forgets the chunk waiting and the lines held (cleanup: the export has
+    // failed, or wrote everything already).
+    void discardWrite() noexcept;
     void initCompressor(PrPixelFormat format);
     // The host's error display and event report, under `title`.
     void reportToUser(const std::string& title, const std::string& message) noexcept;
     void openExportLog();
     void cleanup() noexcept;
 
-    // The job's lines: pieces of the line being composed, and whole lines.
-    void logPiece(const std::string& text) { log_.piece(text); }
-    void logLine(const std::string& text) { log_.line(text); }
+    // The job's lines: pieces of the line being composed, and whole lines;
+    // held back while a write is in flight.
+    void logPiece(const std::string& text) { logText(text, false); }
+    void logLine(const std::string& text) { logText(text, true); }
+    void logText(const std::string& text, bool endsLine);
 
     template <class Suite>
     const Suite& suite(ExporterInstance::Suite which) {
@@ -109,7 +129,11 @@ private:
     TervolinFrameTypeEx outputType_{};
     std::vector<std::uint8_t> streamHeader_;   // of the last begin
     std::vector<std::uint8_t> writtenHeader_;  // the one in the file
-    std::vector<std::uint8_t> compressed_;     // the last maximum frame size
+    // Two frame buffers of the last begin's maximum frame size: one being
+    // written while the next frame is compressed into the other.
+    std::unique_ptr<std::uint8_t[]> compressed_[2];
+    std::int32_t maxFrameSize_ = 0;
+    int lastCompressed_ = 0;  // the buffer holding the last frame
     bool alphaWarning_ = true;
 
     // Timing, in host ticks.
@@ -135,6 +159,21 @@ private:
     // Only when the export has audio: a video-only export reads no audio
     // parameter, so none can fail it.
     std::unique_ptr<ExportAudio> audio_;
+
+    // A compressed frame not yet in the file: its buffer, size, and
+    // whether it is a key frame (a repeat is an empty chunk that is not).
+    struct PendingChunk {
+        int buffer;
+        std::int32_t size;
+        bool keyframe;
+    };
+    std::optional<PendingChunk> pending_;
+    // Lines logged while a chunk waits, in order: text and whether it ends
+    // its line.
+    std::vector<std::pair<std::string, bool>> heldLines_;
+    // Runs the frames' compressions. Made with the writer; each compression
+    // is taken before its frame's callback returns.
+    std::unique_ptr<fileio::WriteQueue> compressor_;
 };
 
 }  // namespace premiere

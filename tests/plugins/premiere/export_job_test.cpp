@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,55 @@ TEST(ExportJobFailures, Results) {
                           .size(),
                       1u);
         }
+    }
+}
+
+// A frame's chunk is written while the next frame is compressed; a failed
+// write still ends the export at its own frame: result 14, the frames
+// before it logged as written, its line without "write OK", and nothing of
+// the frames after it in the log. A middle frame, the last frame (its write
+// taken after the host's loop), and the first with audio beside it (taken
+// before the second frame's block).
+TEST_F(ExportJob, FailedChunkWriteEndsTheExportAtItsFrame) {
+    struct Case {
+        const char* name;
+        std::uint32_t failing;
+        bool audio;
+    };
+    const Case cases[] = {{"middle", 1, false}, {"last", 3, false}, {"before a block", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<fake_host::SequenceAudio> audio;
+        if (c.audio) audio.emplace();
+        VideoExport video;
+        video.frames = 4;
+        video.audio = c.audio;
+        video.ticksPerFrame = c.audio ? kTicks : kTicks / 25;  // a block every frame
+        host_.setExportFileWriteLimit(-1);
+        ASSERT_EQ(session_.exportVideo(video), 0) << exportLog();
+        const ExportedFile written(host_.exportFile().bytes);
+        ASSERT_TRUE(written.parsed) << written.reader.errorText();
+        // The same export again, the file ending inside the chunk's header.
+        host_.setExportFileWriteLimit(written.chunks().at(c.failing).offset - 4);
+        ASSERT_EQ(session_.exportVideo(video), premiere::exportReturn_ErrIo) << exportLog();
+
+        const std::vector<std::string> lines = exportLines();
+        for (std::uint32_t frame = 0; frame < 4; ++frame) {
+            const std::vector<std::string> frameLines =
+                linesStartingWith(lines, "v: " + std::to_string(frame) + " : ");
+            if (frame > c.failing) {
+                EXPECT_TRUE(frameLines.empty()) << exportLog();
+                EXPECT_TRUE(linesStartingWith(lines, "f: " + std::to_string(frame)).empty());
+                continue;
+            }
+            ASSERT_EQ(frameLines.size(), 1u) << exportLog();
+            const std::string ending = " : write OK";
+            const bool writeOk = frameLines[0].size() > ending.size() &&
+                                 frameLines[0].compare(frameLines[0].size() - ending.size(),
+                                                       ending.size(), ending) == 0;
+            EXPECT_EQ(writeOk, frame < c.failing) << frameLines[0];
+        }
+        EXPECT_EQ(linesStartingWith(lines, "a: ").size(), c.audio ? c.failing + 1 : 0u);
     }
 }
 

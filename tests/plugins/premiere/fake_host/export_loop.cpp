@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -24,7 +25,8 @@ constexpr HostResult kHostError = -1;
 struct LoopState {
     std::mutex mutex;
     FakeHost* host = nullptr;
-    ExportLoopScript script;
+    // Shared, not copied, by each loop: a script's pictures are whole frames.
+    std::shared_ptr<const ExportLoopScript> script = std::make_shared<const ExportLoopScript>();
     ExportLoopRecord record;
     // Frames kept for the script's distinct pictures, by format and picture.
     std::map<std::pair<PrPixelFormat, std::uint32_t>, PPixHandle> kept;
@@ -74,15 +76,16 @@ HostResult doMultiPassExportLoop(std::uint32_t /*exporterPluginID*/,
                                  std::uint32_t passes, premiere::ExportLoopCallback callback,
                                  void* callbackData) {
     LoopState& loop = state();
-    ExportLoopScript script;
+    std::shared_ptr<const ExportLoopScript> shared;
     FakeHost* host;
     {
         std::lock_guard<std::mutex> lock(loop.mutex);
         loop.record.renderParams.push_back(*renderParams);
         loop.record.passes.push_back(passes);
-        script = loop.script;
+        shared = loop.script;
         host = loop.host;
     }
+    const ExportLoopScript& script = *shared;
     const std::int32_t width = host->param("ADBEVideoWidth").values.value.intValue;
     const std::int32_t height = host->param("ADBEVideoHeight").values.value.intValue;
     const std::int64_t ticksPerFrame = host->param("ADBEVideoFPS").values.value.timeValue;
@@ -163,7 +166,7 @@ const premiere::ExporterUtilitySuite& exporterUtilitySuite() {
 void setExportLoopScript(const ExportLoopScript& script) {
     LoopState& loop = state();
     std::lock_guard<std::mutex> lock(loop.mutex);
-    loop.script = script;
+    loop.script = std::make_shared<const ExportLoopScript>(script);
 }
 
 ExportLoopRecord exportLoopRecord() {
@@ -214,7 +217,7 @@ void attachExportLoop(FakeHost* host) {
         std::lock_guard<std::mutex> lock(loop.mutex);
         kept.swap(loop.kept);
         if (host != nullptr) {
-            loop.script = ExportLoopScript();
+            loop.script = std::make_shared<const ExportLoopScript>();
             loop.record = ExportLoopRecord();
         }
     }
