@@ -289,7 +289,7 @@ void ExportJob::openExportLog() {
 
 void ExportJob::writeHeaders() {
     writer_ = std::make_unique<AviWriter>(*output_);
-    compressor_ = std::make_unique<fileio::WriteQueue>();
+    compressor_ = std::make_unique<threads::TaskQueue>();
     if (ExportJobTestSeam::onWriterMade != nullptr) ExportJobTestSeam::onWriterMade(*writer_);
     const Rate rate = reducedRate(ticksPerSecond_, ticksPerFrame_);
     // After the reduction both fit in 32 bits, so the product cannot
@@ -403,7 +403,7 @@ void ExportJob::writeVideoFrame(PPixHandle frame) {
         // Not the buffer of the chunk still to be written.
         buffer = 1 - lastCompressed_;
         std::uint8_t* const target = compressed_[buffer].get();
-        const fileio::WriteQueue::Ticket compression = compressor_->push(
+        const threads::TaskQueue::Ticket compression = compressor_->push(
             [this, &planes, target, &size] { codec_.compress(&planes, target, &size); });
         // The previous frame's chunk goes into the file on the host's
         // thread while this frame compresses; the host's frame and the

@@ -41,7 +41,7 @@
 #include "exporter/export_log.h"
 #include "exporter/exporter_instance.h"
 #include "exporter/media_core_file.h"
-#include "fileio/write_queue.h"
+#include "threads/task_queue.h"
 #include "host/exporter_records.h"
 #include "support/format_tables.h"
 
@@ -173,7 +173,7 @@ private:
     std::vector<std::pair<std::string, bool>> heldLines_;
     // Runs the frames' compressions. Made with the writer; each compression
     // is taken before its frame's callback returns.
-    std::unique_ptr<fileio::WriteQueue> compressor_;
+    std::unique_ptr<threads::TaskQueue> compressor_;
 };
 
 }  // namespace premiere

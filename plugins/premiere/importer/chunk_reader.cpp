@@ -22,7 +22,7 @@ void ChunkReadAhead::start(const std::u16string& path, std::size_t number,
                            const AviChunkEntry& chunk) noexcept {
     if (reading_.load(std::memory_order_acquire) || unavailable_) return;
     try {
-        if (!queue_) queue_ = std::make_unique<fileio::WriteQueue>();
+        if (!queue_) queue_ = std::make_unique<threads::TaskQueue>();
         path_ = path;
         number_ = number;
         chunk_ = chunk;

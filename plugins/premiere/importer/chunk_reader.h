@@ -5,7 +5,7 @@
 // a frame decodes nothing else happens: reading the chunk of the next frame
 // first and decoding it only afterwards adds the read (a copy of megabytes
 // from the system's cache) to every frame. ChunkReadAhead reads the chunk the
-// host will most likely want next on a thread of its own (a write queue's
+// host will most likely want next on a thread of its own (a task queue's
 // kept thread, running one read at a time) while the current frame decodes,
 // through a handle of its own on the same file, so that the importer's
 // handle (its position, the audio reads) is never shared between threads.
@@ -19,7 +19,7 @@
 
 #include "avi/avi_stream.h"
 #include "fileio/win_file.h"
-#include "fileio/write_queue.h"
+#include "threads/task_queue.h"
 
 namespace premiere {
 
@@ -72,10 +72,10 @@ private:
     std::u16string openPath_;
     // True from a start until its read has ended.
     std::atomic<bool> reading_{false};
-    fileio::WriteQueue::Ticket ticket_ = 0;
+    threads::TaskQueue::Ticket ticket_ = 0;
     // Last, so that it ends first, after the read it may still run; made
     // at the first start.
-    std::unique_ptr<fileio::WriteQueue> queue_;
+    std::unique_ptr<threads::TaskQueue> queue_;
 };
 
 }  // namespace premiere

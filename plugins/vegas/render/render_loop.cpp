@@ -13,7 +13,7 @@
 #include "codec/tervolin_codec.h"
 #include "fileio/file_errors.h"
 #include "fileio/win_file.h"
-#include "fileio/write_queue.h"
+#include "threads/task_queue.h"
 #include "host/result_codes.h"
 #include "kit/memory_token_mapping.h"
 #include "kit/sf_audio.h"
@@ -187,9 +187,9 @@ void renderLoop(const RenderRequest& request) {
     bool audioEnded = audio.stream == nullptr;
     // Declared last: destroyed first, running every queued write while the
     // buffers and the writer they use are alive.
-    fileio::WriteQueue writes;
-    fileio::WriteQueue::Ticket frameWrites[kFrameBuffers] = {};
-    fileio::WriteQueue::Ticket audioWrite = 0;
+    threads::TaskQueue writes;
+    threads::TaskQueue::Ticket frameWrites[kFrameBuffers] = {};
+    threads::TaskQueue::Ticket audioWrite = 0;
 
     for (std::int64_t i = 0; i < frameCount; ++i) {
         if (progress != nullptr)

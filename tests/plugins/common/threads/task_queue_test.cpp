@@ -1,6 +1,6 @@
-// The write queue: order, failures, and the writes still queued at its end.
+// The task queue: order, failures, and the tasks still queued at its end.
 
-#include "fileio/write_queue.h"
+#include "threads/task_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +11,29 @@
 
 namespace {
 
-using fileio::WriteQueue;
+using threads::TaskQueue;
 
-// Writes run in the order queued, each after the one before has finished;
-// a failed write is reported at the wait for it or for any later write,
-// never at a wait for an earlier one, and no write after it runs.
-TEST(WriteQueue, OrderAndFailure) {
-    constexpr int kWrites = 12;
-    for (const int failing : {0, 1, 5, kWrites - 1, -1}) {
+// Tasks run in the order queued, each after the one before has finished;
+// a failed task is reported at the wait for it or for any later task,
+// never at a wait for an earlier one, and no task after it runs.
+TEST(TaskQueue, OrderAndFailure) {
+    constexpr int kTasks = 12;
+    for (const int failing : {0, 1, 5, kTasks - 1, -1}) {
         SCOPED_TRACE(failing);
         std::vector<int> ran;
-        WriteQueue::Ticket tickets[kWrites] = {};
+        TaskQueue::Ticket tickets[kTasks] = {};
         {
-            WriteQueue queue;
-            for (int i = 0; i < kWrites; ++i) {
+            TaskQueue queue;
+            for (int i = 0; i < kTasks; ++i) {
                 tickets[i] = queue.push([&ran, i, failing] {
-                    // Early writes slow: later ones are queued behind them.
+                    // Early tasks slow: later ones are queued behind them.
                     if (i < 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    if (i == failing) throw std::runtime_error("write failed");
+                    if (i == failing) throw std::runtime_error("task failed");
                     ran.push_back(i);
                 });
             }
             EXPECT_NO_THROW(queue.wait(0));
-            for (int i = kWrites - 1; i >= 0; --i) {
+            for (int i = kTasks - 1; i >= 0; --i) {
                 if (failing >= 0 && i >= failing) {
                     EXPECT_THROW(queue.wait(tickets[i]), std::runtime_error) << i;
                 } else {
@@ -47,19 +47,19 @@ TEST(WriteQueue, OrderAndFailure) {
             }
         }
         std::vector<int> expected;
-        for (int i = 0; i < (failing >= 0 ? failing : kWrites); ++i) {
+        for (int i = 0; i < (failing >= 0 ? failing : kTasks); ++i) {
             expected.push_back(i);
         }
         EXPECT_EQ(ran, expected);
     }
 }
 
-// The queue's end runs every write still queued, so that what they use
+// The queue's end runs every task still queued, so that what they use
 // can be destroyed right after it.
-TEST(WriteQueue, EndRunsQueuedWrites) {
+TEST(TaskQueue, EndRunsQueuedTasks) {
     std::vector<int> ran;
     {
-        WriteQueue queue;
+        TaskQueue queue;
         for (int i = 0; i < 5; ++i) {
             queue.push([&ran, i] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

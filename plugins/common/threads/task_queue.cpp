@@ -1,12 +1,12 @@
-#include "fileio/write_queue.h"
+#include "threads/task_queue.h"
 
 #include <utility>
 
-namespace fileio {
+namespace threads {
 
-WriteQueue::WriteQueue() : thread_([this] { run(); }) {}
+TaskQueue::TaskQueue() : thread_([this] { run(); }) {}
 
-WriteQueue::~WriteQueue() {
+TaskQueue::~TaskQueue() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -15,36 +15,36 @@ WriteQueue::~WriteQueue() {
     thread_.join();
 }
 
-WriteQueue::Ticket WriteQueue::push(std::function<void()> write) {
+TaskQueue::Ticket TaskQueue::push(std::function<void()> task) {
     Ticket ticket = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_.push_back(std::move(write));
+        pending_.push_back(std::move(task));
         ticket = ++lastQueued_;
     }
     queued_.notify_one();
     return ticket;
 }
 
-void WriteQueue::wait(Ticket ticket) {
+void TaskQueue::wait(Ticket ticket) {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return lastFinished_ >= ticket; });
     if (failedAt_ != 0 && failedAt_ <= ticket) std::rethrow_exception(failure_);
 }
 
-void WriteQueue::run() {
+void TaskQueue::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         queued_.wait(lock, [&] { return !pending_.empty() || stopping_; });
         if (pending_.empty()) return;
-        std::function<void()> write = std::move(pending_.front());
+        std::function<void()> task = std::move(pending_.front());
         pending_.pop_front();
         const Ticket ticket = lastFinished_ + 1;
         if (failedAt_ == 0) {
             lock.unlock();
             std::exception_ptr failure;
             try {
-                write();
+                task();
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -59,4 +59,4 @@ void WriteQueue::run() {
     }
 }
 
-}  // namespace fileio
+}  // namespace threads
