@@ -91,3 +91,14 @@ void TervolinCodec::getParam(std::int32_t id, std::int32_t* data) {
     guard(tervolin_get_param(this->id(), id, data, sizeof(std::int32_t)),
           [&] { return getParamCallText(id, data ? &asked : nullptr); });
 }
+
+std::int32_t threadsBesideOwnerThread(std::int32_t libraryThreads) {
+    return libraryThreads >= 4 ? libraryThreads - 1 : libraryThreads;
+}
+
+void TervolinCodec::shareProcessorsWithOwnerThread() noexcept {
+    std::int32_t threads = 0;
+    if (tervolin_get_param(id(), TERVOLIN_NUM_THREADS, &threads, sizeof threads) != TERVOLIN_OK)
+        return;
+    tervolin_set_param_value(id(), TERVOLIN_NUM_THREADS, threadsBesideOwnerThread(threads));
+}

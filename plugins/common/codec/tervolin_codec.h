@@ -13,6 +13,17 @@
 
 #include "codec/tervolin_error.h"
 
+// The codec threads to use, of `libraryThreads` (the library's choice: one
+// per processor), when a thread of the caller's works beside every frame
+// call: one fewer from four on. With one thread per processor the codec's
+// threads and the caller's outnumber the processors; whichever codec thread
+// gives way holds up the whole frame at the next point where its threads
+// meet, which cost a 1080p render to a memory file system 12 to 15 % of its
+// speed at six and eight processors, more than the thread left out. Below
+// four processors a codec thread is worth more than that loss (at two,
+// leaving one out halved the render's speed).
+std::int32_t threadsBesideOwnerThread(std::int32_t libraryThreads);
+
 class TervolinCodec {
 public:
     // The two calls that give a codec its reference and its handle. Tests
@@ -55,6 +66,13 @@ public:
     // Reads parameter `id` through *data (in: a format id for the
     // SUPPORTS_ parameters; out: the answer).
     void getParam(std::int32_t id, std::int32_t* data);
+
+    // For an owner with a thread of its own that works through every frame
+    // call (a render writing frame i's chunk while frame i + 1 compresses):
+    // gives the frame calls threadsBesideOwnerThread() of the threads the
+    // library would use. Best effort: a failed call leaves the library's
+    // choice, which is only slower.
+    void shareProcessorsWithOwnerThread() noexcept;
 
 private:
     std::int32_t id() const { return static_cast<std::int32_t>(handle_); }

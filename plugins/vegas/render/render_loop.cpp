@@ -142,6 +142,9 @@ void renderLoop(const RenderRequest& request) {
     writer.setMainHeader(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                          static_cast<std::uint32_t>(static_cast<std::int32_t>(microSecPerFrame)));
     TervolinCodec codec;
+    // Frame i's chunk is written on the write queue's thread while frame
+    // i + 1 compresses (below).
+    codec.shareProcessorsWithOwnerThread();
     const std::size_t videoStream = writer.addStream(avi::kVideo);
 
     const CodecInfo& codecInfo = request.tables->codecInfos.Lookup_by_fcc(compressedFcc);

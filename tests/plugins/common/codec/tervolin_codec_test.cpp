@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/call_texts.h"
@@ -119,6 +120,25 @@ TEST(TervolinCodec, HoldsOneLibraryReferenceWhileItLives) {
         EXPECT_EQ(tervolin_library_ref_count(), before + 1);
     }
     EXPECT_EQ(tervolin_library_ref_count(), before);
+}
+
+// A caller's thread working beside every frame call takes a processor from
+// the codec from four processors on; smaller machines keep every thread.
+TEST(TervolinCodec, SharesProcessorsWithTheOwnersThread) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {1, 1}, {2, 2}, {3, 3}, {4, 3}, {8, 7}, {64, 63}};
+    for (const auto& [library, shared] : cases)
+        EXPECT_EQ(threadsBesideOwnerThread(library), shared) << library;
+
+    TervolinCodec codec;
+    const auto threads = [&] {
+        std::int32_t count = 0;
+        codec.getParam(TERVOLIN_NUM_THREADS, &count);
+        return count;
+    };
+    const std::int32_t library = threads();
+    codec.shareProcessorsWithOwnerThread();
+    EXPECT_EQ(threads(), threadsBesideOwnerThread(library));
 }
 
 template <class Call>
