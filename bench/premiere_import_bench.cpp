@@ -52,7 +52,11 @@ using importer_test::Written;
 
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
-constexpr std::uint32_t kFrames = 8;
+// Two seconds of 25p, played round and round. A host plays through a clip;
+// a loop of a few frames would make every few frames a jump back to the
+// first, whose chunk nobody read ahead, and would keep the library's
+// decode of the same few chunks in the processor's cache.
+constexpr std::uint32_t kFrames = 50;
 constexpr std::int64_t kTicksPerFrame = fake_host::FakeHost::kTicksPerSecond / 25;
 
 // Frames are made from and imported into the same 4-byte layout: with
