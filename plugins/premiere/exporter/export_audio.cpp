@@ -197,7 +197,7 @@ std::int64_t ExportAudio::groupSampleFrames() const {
 }
 
 void ExportAudio::renderForFrame(std::uint32_t frameNumber) {
-    if (!begun_ || frameNumber % frameGroupSize_ != 0) return;
+    if (!writesBlockAt(frameNumber)) return;
     if (writer_ == nullptr) throw std::logic_error("ExportAudio: no audio stream added");
     std::int64_t samples = samplesRemaining_;
     if (frameNumber + frameGroupSize_ < timing_.numFrames) {
