@@ -41,9 +41,9 @@
 #include "exporter/export_log.h"
 #include "exporter/exporter_instance.h"
 #include "exporter/media_core_file.h"
-#include "threads/task_queue.h"
 #include "host/exporter_records.h"
 #include "support/format_tables.h"
+#include "threads/task_queue.h"
 
 namespace premiere {
 

@@ -13,10 +13,10 @@
 #include "codec/tervolin_codec.h"
 #include "fileio/file_errors.h"
 #include "fileio/win_file.h"
-#include "threads/task_queue.h"
 #include "host/result_codes.h"
 #include "kit/memory_token_mapping.h"
 #include "kit/sf_audio.h"
+#include "threads/task_queue.h"
 
 namespace vegas {
 namespace {
