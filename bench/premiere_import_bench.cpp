@@ -12,6 +12,11 @@
 // figure here. Before timing, the imported frame is checked against the
 // library's decode of the same chunk.
 //
+// A second library figure decodes chunks that a thread copies in just ahead,
+// as the importer reads them; the first decodes chunks untouched for many
+// frames, as the bench tool does. The gap between the two is the read's,
+// the gap from the second to the imports the importer's.
+//
 // With --image photo.ppm (as the bench tool takes it) the frames hold the
 // photograph's centre and the bench tool's matte as alpha, so that the
 // figures compare with the tool's decode of the same picture; without it,
@@ -39,6 +44,7 @@
 #include "plugins/common/support/temp_folder.h"
 #include "plugins/premiere/importer/importer_files.h"
 #include "support/format_tables.h"
+#include "threads/task_queue.h"
 
 extern "C" std::int32_t xImportEntry(std::int32_t selector, premiere::StandardParms* parms,
                                      void* param1, void* param2);
@@ -158,7 +164,9 @@ public:
     ~LibraryDecoder() { codec_.decompressEnd(); }
 
     const Bytes& decode(std::uint32_t frame) {
-        const Bytes& data = file_.written.compressed[frame % kFrames];
+        return decodeChunk(file_.written.compressed[frame % kFrames]);
+    }
+    const Bytes& decodeChunk(const Bytes& data) {
         codec_.decompress(data.data(), static_cast<std::int32_t>(data.size()), &planes_);
         return pixels_;
     }
@@ -177,6 +185,36 @@ void BM_LibraryDecode(benchmark::State& state) {
         decoder.decode(frame++);
         benchmark::ClobberMemory();
     }
+    label(state);
+}
+
+// The same decode of chunks that a kept thread copies into two buffers in
+// turn, each while the frame before it decodes, as the importer reads ahead
+// (a read from the system's file cache is such a copy). BM_LibraryDecode
+// decodes chunks nobody has written for many frames; the difference is what
+// reading the next chunk costs the decode beside it, before any of the
+// importer's own work.
+void BM_LibraryDecodeReadAhead(benchmark::State& state) {
+    LibraryDecoder decoder(routeOf(state), threadsOf(state));
+    const std::vector<Bytes>& chunks = routeFile(routeOf(state)).written.compressed;
+    Bytes buffers[2];
+    threads::TaskQueue reads;
+    const auto readAhead = [&](std::uint32_t frame) {
+        return reads.push([&buffers, &chunks, frame] {
+            const Bytes& chunk = chunks[frame % kFrames];
+            buffers[frame % 2].assign(chunk.begin(), chunk.end());
+        });
+    };
+    threads::TaskQueue::Ticket read = readAhead(0);
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+        reads.wait(read);
+        read = readAhead(frame + 1);
+        decoder.decodeChunk(buffers[frame % 2]);
+        ++frame;
+        benchmark::ClobberMemory();
+    }
+    reads.waitForAll();
     label(state);
 }
 
@@ -285,6 +323,7 @@ void RoutesAndThreads(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_LibraryDecode)->Apply(RoutesAndThreads);
+BENCHMARK(BM_LibraryDecodeReadAhead)->Apply(RoutesAndThreads);
 BENCHMARK(BM_ImportSync)->Apply(RoutesAndThreads);
 BENCHMARK(BM_ImportAsync)->Apply(RoutesAndThreads);
 
