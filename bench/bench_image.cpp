@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -23,6 +24,22 @@ bool ReadPpm(const std::string& path, RgbImage* image) {
     file.read(reinterpret_cast<char*>(image->rgb.data()),
               static_cast<std::streamsize>(image->rgb.size()));
     return static_cast<size_t>(file.gcount()) == image->rgb.size();
+}
+
+bool TakeImageOption(int* argc, char** argv, RgbImage* photo) {
+    int kept = 1;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < *argc) {
+            if (!ReadPpm(argv[++i], photo)) {
+                std::fprintf(stderr, "cannot read %s as a binary PPM\n", argv[i]);
+                return false;
+            }
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    return true;
 }
 
 RgbImage GeneratedImage(int width, int height) {

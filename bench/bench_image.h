@@ -20,6 +20,12 @@ struct RgbImage {
 // Reads an 8-bit binary PPM (P6, maximum 255); false when the file is not one.
 bool ReadPpm(const std::string& path, RgbImage* image);
 
+// Takes `--image PATH` out of the arguments (the rest keep their order, for
+// a benchmark library's own parsing) and reads that PPM into `photo`, which
+// stays empty without the option. False, with a message on stderr, when the
+// file is not a binary PPM.
+bool TakeImageOption(int* argc, char** argv, RgbImage* photo);
+
 // Smooth gradients, texture and mild noise: a stand-in for a photograph.
 RgbImage GeneratedImage(int width, int height);
 

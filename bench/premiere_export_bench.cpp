@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <tervolin.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -158,30 +157,16 @@ BENCHMARK(BM_Export)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --image PATH is ours; the rest goes to the benchmark library.
-    std::vector<char*> rest;
-    std::string imagePath;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::string(argv[i]) == "--image" && i + 1 < argc) {
-            imagePath = argv[++i];
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    if (imagePath.empty()) {
+    bench::RgbImage photo;
+    if (!bench::TakeImageOption(&argc, argv, &photo)) return 1;
+    if (photo.rgb.empty()) {
         gPicture = bench::GeneratedImage(kWidth, kHeight);
     } else {
-        bench::RgbImage photo;
-        if (!bench::ReadPpm(imagePath, &photo)) {
-            std::fprintf(stderr, "cannot read %s as a binary PPM\n", imagePath.c_str());
-            return 1;
-        }
         gPicture = bench::Crop(photo, kWidth, kHeight);
         gPictureName = "photograph";
     }
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

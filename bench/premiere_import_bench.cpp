@@ -9,7 +9,11 @@
 // The fake host plays a host with a frame cache: a disposed frame's memory
 // serves the next frame, as the host's cache hands memory out again. A host
 // allocating and zeroing every frame afresh would add that work to every
-// figure here. Before timing, the imported frame is checked against the
+// figure here. Its frame rows are 7680 bytes, the pixels' size, as a host
+// lays out a 1080p frame, or 32 bytes longer, as the tests' host pads them:
+// the codec then decodes every row on its own (its work rows pair with the
+// frame's rows modulo 64 bytes), which costs the decode itself, not the
+// importer. Before timing, the imported frame is checked against the
 // library's decode of the same chunk.
 //
 // A second library figure decodes chunks that a thread copies in just ahead,
@@ -28,7 +32,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -132,6 +135,11 @@ int routeOf(const benchmark::State& state) {
 std::int32_t threadsOf(const benchmark::State& state) {
     return static_cast<std::int32_t>(state.range(1));
 }
+// Bytes past the pixels in the host's frame rows (0 for the library's
+// figures, whose frames have none).
+std::int32_t rowPaddingOf(const benchmark::State& state) {
+    return static_cast<std::int32_t>(state.range(2));
+}
 
 // Frames per second, and the compression ratio: how much of a frame each
 // import reads from the file.
@@ -142,7 +150,8 @@ void label(benchmark::State& state) {
         compressed += static_cast<double>(chunk.size());
     state.counters["ratio"] = double(kWidth) * kHeight * 4 * kFrames / compressed;
     state.SetLabel(std::string(kRoutes[routeOf(state)].fourcc) +
-                   (threadsOf(state) == 1 ? " 1 thread" : " all threads"));
+                   (threadsOf(state) == 1 ? " 1 thread" : " all threads") +
+                   (rowPaddingOf(state) != 0 ? ", padded rows" : ""));
 }
 
 // The library's decode of every chunk into a frame laid out as the host's.
@@ -218,11 +227,14 @@ void BM_LibraryDecodeReadAhead(benchmark::State& state) {
     label(state);
 }
 
-// A host session at a codec thread count: init, open, parse.
+// A host session at the state's codec thread count and row padding: init,
+// open, parse.
 struct Session {
-    Session(int route, std::int32_t threads) : driver(host, xImportEntry) {
+    explicit Session(const benchmark::State& state) : driver(host, xImportEntry) {
+        const int route = routeOf(state);
         host.recycleFrameMemory();
-        VideoInfo::setCodecThreadsForTests(threads);
+        host.setRowPadding(rowPaddingOf(state));
+        VideoInfo::setCodecThreadsForTests(threadsOf(state));
         ImporterInfoRecord info{};
         driver.call(imInit, &info, nullptr);
         InitFormatTables(host.basicSuite());
@@ -253,7 +265,7 @@ bool sameAsLibrary(PPixHandle frame, int route) {
 }
 
 void BM_ImportSync(benchmark::State& state) {
-    Session session(routeOf(state), threadsOf(state));
+    Session session(state);
     const PrPixelFormat format = hostFormat(routeOf(state));
     PPixHandle first = nullptr;
     if (session.driver.getSourceVideo(0, {{0, 0, format}}, &first) != imNoErr ||
@@ -278,7 +290,7 @@ void BM_ImportSync(benchmark::State& state) {
 // Announces kInFlight frames ahead of the one collected.
 void BM_ImportAsync(benchmark::State& state) {
     constexpr std::uint32_t kInFlight = 4;
-    Session session(routeOf(state), threadsOf(state));
+    Session session(state);
     AsyncCreationRecord record{};
     session.driver.createAsync(record);
     fake_host::AsyncDriver async(record.entry, record.asyncImporter);
@@ -308,13 +320,8 @@ void BM_ImportAsync(benchmark::State& state) {
     label(state);
 }
 
-// Route x codec threads (1, or 0 for the library's own choice); with
-// repetitions, the minimum beside the mean and median.
-void RoutesAndThreads(benchmark::internal::Benchmark* b) {
-    for (int route = 0; route < 2; ++route) {
-        b->Args({route, 1});
-        b->Args({route, 0});
-    }
+// With repetitions, the minimum beside the mean and median.
+void Measured(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->ComputeStatistics("min", [](const std::vector<double>& v) {
@@ -322,27 +329,35 @@ void RoutesAndThreads(benchmark::internal::Benchmark* b) {
         });
 }
 
+// Route x codec threads (1, or 0 for the library's own choice).
+void RoutesAndThreads(benchmark::internal::Benchmark* b) {
+    for (int route = 0; route < 2; ++route) {
+        b->Args({route, 1, 0});
+        b->Args({route, 0, 0});
+    }
+    Measured(b);
+}
+
+// The same x the host's row padding: none, then 32 bytes.
+void RoutesThreadsAndRows(benchmark::internal::Benchmark* b) {
+    for (int route = 0; route < 2; ++route) {
+        for (int threads : {1, 0}) {
+            b->Args({route, threads, 0});
+            b->Args({route, threads, 32});
+        }
+    }
+    Measured(b);
+}
+
 BENCHMARK(BM_LibraryDecode)->Apply(RoutesAndThreads);
 BENCHMARK(BM_LibraryDecodeReadAhead)->Apply(RoutesAndThreads);
-BENCHMARK(BM_ImportSync)->Apply(RoutesAndThreads);
-BENCHMARK(BM_ImportAsync)->Apply(RoutesAndThreads);
+BENCHMARK(BM_ImportSync)->Apply(RoutesThreadsAndRows);
+BENCHMARK(BM_ImportAsync)->Apply(RoutesThreadsAndRows);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --image is ours; everything else goes to the benchmark library.
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
-            if (!bench::ReadPpm(argv[++i], &gPhoto)) {
-                std::fprintf(stderr, "cannot read %s as a binary PPM\n", argv[i]);
-                return 1;
-            }
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
+    if (!bench::TakeImageOption(&argc, argv, &gPhoto)) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

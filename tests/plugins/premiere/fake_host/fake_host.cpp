@@ -205,11 +205,10 @@ struct Trampolines {
         if (access != premiere::kPPixReadWrite || width <= 0 || height <= 0 || packed == 0) {
             return kHostError;
         }
-        // Rows padded past the pixels, as the host pads them.
-        const std::int32_t rowBytes = (packed + 15) / 16 * 16 + 32;
-        const std::size_t bytes = static_cast<std::size_t>(rowBytes) * height;
         FakeHost& h = host();
         std::lock_guard<std::mutex> lock(h.mutex_);
+        const std::int32_t rowBytes = (packed + 15) / 16 * 16 + h.rowPadding_;
+        const std::size_t bytes = static_cast<std::size_t>(rowBytes) * height;
         std::vector<char> pixels;
         auto& spare = h.spareFrameMemory_;
         const auto sameSize = std::find_if(
@@ -692,6 +691,11 @@ FakeHost::~FakeHost() {
 void FakeHost::recycleFrameMemory() {
     std::lock_guard<std::mutex> lock(mutex_);
     recycleFrameMemory_ = true;
+}
+
+void FakeHost::setRowPadding(std::int32_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rowPadding_ = bytes;
 }
 
 void FakeHost::withhold(const std::string& name, std::int32_t version) {

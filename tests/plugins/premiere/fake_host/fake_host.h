@@ -100,6 +100,11 @@ public:
     // memory out again. Off by default: a fresh allocation per frame lets the
     // sanitizers catch a plug-in writing into a frame it has disposed of.
     void recycleFrameMemory();
+    // Bytes each frame row holds past its pixels rounded up to 16: 32 unless
+    // set otherwise, so that a plug-in assuming rows of the pixels' size
+    // fails. A host whose rows are the pixels' size rounded up, as real
+    // hosts give a 1080p frame, takes 0.
+    void setRowPadding(std::int32_t bytes);
 
     // The output file object the host hands the exporter, and its state.
     static constexpr premiere::ExportFileObject kExportFileObject = 7;
@@ -210,6 +215,7 @@ private:
     int framesCreated_ = 0;
     int framesDisposed_ = 0;
     bool recycleFrameMemory_ = false;
+    std::int32_t rowPadding_ = 32;
     std::vector<std::vector<char>> spareFrameMemory_;
     std::map<void*, std::unique_ptr<char[]>> blocks_;
     ExportFile exportFile_;
