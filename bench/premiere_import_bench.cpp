@@ -154,6 +154,28 @@ void label(benchmark::State& state) {
                    (rowPaddingOf(state) != 0 ? ", padded rows" : ""));
 }
 
+// Runs `next` (one frame; false when it fails) through the clip once
+// untimed, then timed: a host's frame cache, the importer's buffers and the
+// codec's working memory are then warm, as they are a moment into playback,
+// rather than faulted in page by page during the first timed frames.
+template <typename Next>
+void playClip(benchmark::State& state, Next next) {
+    for (std::uint32_t i = 0; i < kFrames; ++i) {
+        if (!next()) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (!next()) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+    label(state);
+}
+
 // The library's decode of every chunk into a frame laid out as the host's.
 class LibraryDecoder {
 public:
@@ -190,11 +212,10 @@ private:
 void BM_LibraryDecode(benchmark::State& state) {
     LibraryDecoder decoder(routeOf(state), threadsOf(state));
     std::uint32_t frame = 0;
-    for (auto _ : state) {
+    playClip(state, [&] {
         decoder.decode(frame++);
-        benchmark::ClobberMemory();
-    }
-    label(state);
+        return true;
+    });
 }
 
 // The same decode of chunks that a kept thread copies into two buffers in
@@ -216,15 +237,14 @@ void BM_LibraryDecodeReadAhead(benchmark::State& state) {
     };
     threads::TaskQueue::Ticket read = readAhead(0);
     std::uint32_t frame = 0;
-    for (auto _ : state) {
+    playClip(state, [&] {
         reads.wait(read);
         read = readAhead(frame + 1);
         decoder.decodeChunk(buffers[frame % 2]);
         ++frame;
-        benchmark::ClobberMemory();
-    }
+        return true;
+    });
     reads.waitForAll();
-    label(state);
 }
 
 // A host session at the state's codec thread count and row padding: init,
@@ -275,16 +295,15 @@ void BM_ImportSync(benchmark::State& state) {
     }
     session.driver.disposeFrame(first);
     std::uint32_t frame = 0;
-    for (auto _ : state) {
+    playClip(state, [&] {
         PPixHandle handle = nullptr;
         if (session.driver.getSourceVideo((frame++ % kFrames) * kTicksPerFrame, {{0, 0, format}},
                                           &handle) != imNoErr) {
-            state.SkipWithError("import failed");
-            break;
+            return false;
         }
         session.driver.disposeFrame(handle);
-    }
-    label(state);
+        return true;
+    });
 }
 
 // Announces kInFlight frames ahead of the one collected.
@@ -305,19 +324,18 @@ void BM_ImportAsync(benchmark::State& state) {
     session.driver.disposeFrame(first);
     std::uint32_t announced = 0;
     std::uint32_t collected = 0;
-    for (auto _ : state) {
+    playClip(state, [&] {
         while (announced < collected + kInFlight)
             async.initiate((announced++ % kFrames) * kTicksPerFrame, {{0, 0, format}});
         PPixHandle handle = nullptr;
         if (async.getFrame((collected++ % kFrames) * kTicksPerFrame, {{0, 0, format}}, &handle) !=
             aiNoError) {
-            state.SkipWithError("import failed");
-            break;
+            return false;
         }
         session.driver.disposeFrame(handle);
-    }
+        return true;
+    });
     async.close();
-    label(state);
 }
 
 // With repetitions, the minimum beside the mean and median.

@@ -47,8 +47,15 @@ std::int32_t TervolinAsyncImporter::readTask(FrameRequest& request) {
     VideoInfo& info = *m_videoInfo;
     const std::int32_t result = info.checkFrameRequest(request);
     if (result != imNoErr) return result;
-    std::lock_guard<std::mutex> lock(m_readMutex);
-    return info.readFrame(request);
+    {
+        std::lock_guard<std::mutex> lock(m_readMutex);
+        const std::int32_t read = info.readFrame(request);
+        if (read != imNoErr) return read;
+    }
+    // The host's frame is made here rather than on the decode thread, which
+    // every frame waits for: the decode thread then goes from one decode
+    // straight to the next.
+    return info.createFrame(request);
 }
 
 std::int32_t TervolinAsyncImporter::decodeTask(FrameRequest& request) {

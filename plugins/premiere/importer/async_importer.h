@@ -67,8 +67,8 @@ private:
     // Called with m_requestMutex held; the task is queued on the importer's
     // threads when it returns.
     AsyncFrameRequest& addRequest(const SourceVideoRecord& record);
-    // The task's two steps: check and read, under m_readMutex; decode,
-    // under m_decodeMutex.
+    // The task's two steps: check, read under m_readMutex and make the
+    // host's frame; decode, under m_decodeMutex.
     std::int32_t readTask(FrameRequest& request);
     std::int32_t decodeTask(FrameRequest& request);
 

@@ -320,6 +320,20 @@ void VideoInfo::readAhead(std::uint32_t frameIndex) {
     if (chunk < chunks().size()) readAhead_.start(importer_.m_filePath, chunk, chunks()[chunk]);
 }
 
+std::int32_t VideoInfo::createFrame(FrameRequest& request) {
+    const FrameFormat& wanted = request.frameFormats.at(0);
+    GetFormatInfo_by_pixelFormat(wanted.pixelFormat);  // throws for a format it does not know
+    const FrameRect bounds{0, 0, wanted.width, wanted.height};
+    const HostResult created = importer_.getSuites().ppixCreator.get()->createPPix(
+        &request.frame, kPPixReadWrite, wanted.pixelFormat, &bounds);
+    if (created != kHostOk) {
+        request.frame = nullptr;
+        PremiereLog::print("ERROR: CreatePPix() failed: %d", created);
+        return imOtherErr;
+    }
+    return imNoErr;
+}
+
 std::int32_t VideoInfo::decodeFrame(FrameRequest& request) {
     const FrameFormat& wanted = request.frameFormats.at(0);
     const PrPixelFormat pf = wanted.pixelFormat;
@@ -355,16 +369,11 @@ std::int32_t VideoInfo::decodeFrame(FrameRequest& request) {
         decompressing_ = true;
         currentPixelFormat_ = pf;
     }
-    ImporterSuites& suites = importer_.getSuites();
-    const FrameRect bounds{0, 0, wanted.width, wanted.height};
-    const HostResult created =
-        suites.ppixCreator.get()->createPPix(&request.frame, kPPixReadWrite, pf, &bounds);
-    if (created != kHostOk) {
-        request.frame = nullptr;
-        PremiereLog::print("ERROR: CreatePPix() failed: %d", created);
-        return imOtherErr;
+    if (request.frame == nullptr) {
+        const std::int32_t created = createFrame(request);
+        if (created != imNoErr) return created;
     }
-    const PPixSuite* ppix = suites.ppix.get();
+    const PPixSuite* ppix = importer_.getSuites().ppix.get();
     char* pixels = nullptr;
     std::int32_t rowBytes = 0;
     ppix->pixels(request.frame, kPPixReadWrite, &pixels);

@@ -80,7 +80,14 @@ public:
     void readAhead(std::uint32_t frameIndex);
     // Waits for a read ahead and closes its file (imQuietFile).
     void stopReadingAhead() { readAhead_.stop(); }
-    // 0; 5 when the host cannot make the frame; 8 when the codec refuses the
+    // Makes the host's frame for the request's first format, checked and
+    // with its size filled in by checkFrameRequest: 0; 5 when the host
+    // cannot make it. Throws, as decodeFrame does, for a pixel format outside
+    // the importer's tables. Touches no decoding state, so it may run beside
+    // a decode.
+    std::int32_t createFrame(FrameRequest& request);
+    // Decodes into the request's frame, made first when it has none: 0; 5
+    // when the host cannot make the frame; 8 when the codec refuses the
     // format or the data.
     std::int32_t decodeFrame(FrameRequest& request);
 

@@ -121,6 +121,10 @@ TEST_F(AsyncImport, Results) {
     EXPECT_EQ(frame, nullptr);
     // Nowhere to put the frame: it is disposed of.
     EXPECT_EQ(async.getFrame(0, {{0, 0, bgra}}, nullptr), aiUnknownError);
+    // A format the library refuses: the frame made for it beside the decode
+    // goes with the request.
+    EXPECT_EQ(async.getFrame(0, {{0, 0, pixelFormatCode("v210")}}, &frame), aiUnknownError);
+    EXPECT_EQ(frame, nullptr);
     // An exception inside the task reaches the guard.
     EXPECT_EQ(async.getFrame(0, {{0, 0, pixelFormatCode("raww")}}, &frame), imFatal);
     EXPECT_EQ(async.close(), aiNoError);
