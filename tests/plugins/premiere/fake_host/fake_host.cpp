@@ -2,6 +2,7 @@
 #include "fake_host/sequence_audio.h"
 
 #include "fake_host/export_loop.h"
+#include "fake_host/host_services.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace fake_host {
@@ -18,30 +18,14 @@ using premiere::HostResult;
 using premiere::pixelFormatCode;
 using premiere::PrPixelFormat;
 
+using detail::host;
+using detail::kHostError;
+using detail::terminatedText;
+using detail::unservedSlot;
+
 namespace {
 
-// Any non-zero result is a failure to the plug-ins; this one stands out.
-constexpr HostResult kHostError = -1;
-
 std::atomic<FakeHost*> gHost{nullptr};
-
-FakeHost& host() {
-    FakeHost* current = gHost.load();
-    if (current == nullptr) {
-        ADD_FAILURE() << "a host function was called with no fake host alive";
-        std::abort();
-    }
-    return *current;
-}
-
-// Every slot the fake does not serve.
-void unservedSlot() {
-    ADD_FAILURE() << "a plug-in called a host suite slot the fake host does not serve";
-}
-
-std::u16string terminatedText(const char16_t* text) {
-    return text != nullptr ? std::u16string(text) : std::u16string();
-}
 
 // The pixel formats the fake can make frames of, with their packing:
 // `bytes` per group of `pixels` pixels.
@@ -102,6 +86,23 @@ std::int32_t loadSample(const unsigned char* in) {
 }
 
 }  // namespace
+
+FakeHost& detail::host() {
+    FakeHost* current = gHost.load();
+    if (current == nullptr) {
+        ADD_FAILURE() << "a host function was called with no fake host alive";
+        std::abort();
+    }
+    return *current;
+}
+
+void detail::unservedSlot() {
+    ADD_FAILURE() << "a plug-in called a host suite slot the fake host does not serve";
+}
+
+std::u16string detail::terminatedText(const char16_t* text) {
+    return text != nullptr ? std::u16string(text) : std::u16string();
+}
 
 // The suites' functions: each finds the current host and works under its
 // lock.
@@ -351,150 +352,6 @@ struct Trampolines {
         return premiere::kHostOk;
     }
 
-    // Export parameters.
-    static FakeHost::Param* param(FakeHost& h, std::int32_t multiGroupIndex,
-                                  const char* identifier) {
-        const auto found = h.params_.find(identifier);
-        return multiGroupIndex == 0 && found != h.params_.end() ? &found->second : nullptr;
-    }
-
-    static HostResult getParamValue(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                    const char* identifier, premiere::ExportParamValues* values) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
-        if (found == nullptr) return kHostError;
-        *values = found->values;
-        return premiere::kHostOk;
-    }
-
-    static HostResult changeParam(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                  const char* identifier,
-                                  const premiere::ExportParamValues* values) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
-        if (found == nullptr) return kHostError;
-        found->values = *values;
-        ++found->changes;
-        return premiere::kHostOk;
-    }
-
-    static HostResult addListEntry(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                   const char* identifier, const premiere::ParamValue* value,
-                                   const char16_t* text) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
-        if (found == nullptr) return kHostError;
-        found->list.emplace_back(value->intValue, terminatedText(text));
-        found->listValues.push_back(*value);
-        return premiere::kHostOk;
-    }
-
-    static HostResult clearList(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                const char* identifier) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
-        if (found == nullptr) return kHostError;
-        found->list.clear();
-        found->listValues.clear();
-        return premiere::kHostOk;
-    }
-
-    static HostResult setParamsVersion(std::uint32_t /*pluginID*/, std::int32_t version) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        h.paramsVersion_ = version;
-        return premiere::kHostOk;
-    }
-
-    static HostResult addMultiGroup(std::uint32_t /*pluginID*/, std::int32_t* multiGroupIndex) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        *multiGroupIndex = h.multiGroups_++;
-        return premiere::kHostOk;
-    }
-
-    static bool groupExists(const FakeHost& h, const std::string& identifier) {
-        for (const FakeHost::Group& group : h.groups_) {
-            if (group.identifier == identifier) return true;
-        }
-        return false;
-    }
-
-    static HostResult addParamGroup(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                    const char* parentGroup, const char* newGroup,
-                                    const char16_t* name, std::int32_t, std::int32_t,
-                                    std::int32_t) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        const std::string parent = parentGroup;
-        if (multiGroupIndex != 0 || (parent != FakeHost::kTopGroup && !groupExists(h, parent)) ||
-            groupExists(h, newGroup)) {
-            ADD_FAILURE() << "group " << newGroup << " under " << parent;
-            return kHostError;
-        }
-        h.groups_.push_back({newGroup, parent, terminatedText(name)});
-        return premiere::kHostOk;
-    }
-
-    static HostResult addParam(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                               const char* parentGroup, const premiere::ExportParamRecord* record) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        const char* end =
-            std::find(std::begin(record->identifier), std::end(record->identifier), '\0');
-        const std::string identifier(record->identifier, end);
-        FakeHost::Param& param = h.params_[identifier];
-        if (multiGroupIndex != 0 || !groupExists(h, parentGroup) || param.declared) {
-            ADD_FAILURE() << "parameter " << identifier << " in " << parentGroup;
-            return kHostError;
-        }
-        // A value a preset holds already wins over the default.
-        const bool preset = param.values.structVersion != 0;
-        const premiere::ParamValue presetValue = param.values.value;
-        param.values = record->values;
-        if (preset) param.values.value = presetValue;
-        param.declared = true;
-        param.type = record->type;
-        param.flags = record->flags;
-        param.group = parentGroup;
-        h.declaredParams_.push_back(identifier);
-        return premiere::kHostOk;
-    }
-
-    // Names a group or a parameter; `description` selects the other text.
-    static HostResult setText(std::int32_t multiGroupIndex, const char* identifier,
-                              const char16_t* text, bool description) {
-        FakeHost& h = host();
-        std::lock_guard<std::mutex> lock(h.mutex_);
-        FakeHost::Param* found = param(h, multiGroupIndex, identifier);
-        if (found != nullptr && found->declared) {
-            (description ? found->description : found->name) = terminatedText(text);
-            return premiere::kHostOk;
-        }
-        for (FakeHost::Group& group : h.groups_) {
-            if (!description && multiGroupIndex == 0 && group.identifier == identifier) {
-                group.name = terminatedText(text);
-                return premiere::kHostOk;
-            }
-        }
-        ADD_FAILURE() << "no parameter or group to name: " << identifier;
-        return kHostError;
-    }
-
-    static HostResult setParamName(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                   const char* identifier, const char16_t* name) {
-        return setText(multiGroupIndex, identifier, name, false);
-    }
-
-    static HostResult setParamDescription(std::uint32_t /*pluginID*/, std::int32_t multiGroupIndex,
-                                          const char* identifier, const char16_t* description) {
-        return setText(multiGroupIndex, identifier, description, true);
-    }
-
     // Export Info.
     static HostResult getSourceProperty(std::uint32_t /*pluginID*/, std::int32_t key,
                                         premiere::SourcePropertyValue* value) {
@@ -594,27 +451,6 @@ const premiere::ExportFileSuite kExportFileSuite = {
     Trampolines::openExportFile, Trampolines::writeExportFile, Trampolines::seekExportFile,
     Trampolines::closeExportFile, Trampolines::platformPath};
 
-premiere::ExportParamSuite makeExportParamSuite() {
-    premiere::ExportParamSuite suite{};
-    suite.reserved1 = unservedSlot;
-    for (premiere::ReservedSlot& slot : suite.reserved7)
-        slot = unservedSlot;
-    for (premiere::ReservedSlot& slot : suite.reserved12)
-        slot = unservedSlot;
-    suite.setParamsVersion = Trampolines::setParamsVersion;
-    suite.addMultiGroup = Trampolines::addMultiGroup;
-    suite.addParam = Trampolines::addParam;
-    suite.addParamGroup = Trampolines::addParamGroup;
-    suite.setParamName = Trampolines::setParamName;
-    suite.setParamDescription = Trampolines::setParamDescription;
-    suite.changeParam = Trampolines::changeParam;
-    suite.getParamValue = Trampolines::getParamValue;
-    suite.addListEntry = Trampolines::addListEntry;
-    suite.clearList = Trampolines::clearList;
-    return suite;
-}
-const premiere::ExportParamSuite kExportParamSuite = makeExportParamSuite();
-
 const premiere::ExportInfoSuite kExportInfoSuite = {Trampolines::getSourceProperty};
 
 // Suites the plug-ins acquire but the fake does not serve yet: every slot
@@ -647,7 +483,7 @@ FakeHost::FakeHost()
               entry(kAudioSuite),
               entry(kImageProcessingSuite),
               entry(kExportFileSuite),
-              entry(kExportParamSuite),
+              entry(detail::exportParamSuite()),
               {{"MediaCore Export Progress Suite", 2}, &kUnservedSuite},
               entry(kExportInfoSuite),
               entry(exporterUtilitySuite()),
@@ -808,39 +644,6 @@ bool FakeHost::isTopLeft(PrPixelFormat format) const {
 
 std::int32_t FakeHost::packedRowBytes(PrPixelFormat format, std::int32_t width) {
     return fake_host::packedRowBytes(format, width);
-}
-
-void FakeHost::setParamValue(const std::string& identifier, premiere::ParamValue value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Param& param = params_[identifier];
-    param.values.structVersion = 1;
-    param.values.value = value;
-}
-
-FakeHost::Param FakeHost::param(const std::string& identifier) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = params_.find(identifier);
-    return found != params_.end() ? found->second : Param{};
-}
-
-std::vector<std::string> FakeHost::declaredParams() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return declaredParams_;
-}
-
-std::vector<FakeHost::Group> FakeHost::groups() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return groups_;
-}
-
-std::int32_t FakeHost::paramsVersion() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return paramsVersion_;
-}
-
-int FakeHost::multiGroups() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return multiGroups_;
 }
 
 void FakeHost::setSourceProperty(std::int32_t key, premiere::SourcePropertyValue value) {

@@ -192,6 +192,7 @@ public:
 
 private:
     friend struct Trampolines;
+    friend struct ParamTrampolines;
 
     char* handOutBlockLocked(std::size_t size);
 
