@@ -52,8 +52,10 @@ std::int32_t TervolinAsyncImporter::readTask(FrameRequest& request) {
         const std::int32_t read = info.readFrame(request);
         if (read != imNoErr) return read;
     }
-    // The host's frame is made here rather than on the decode thread, which
-    // every frame waits for: the decode thread then goes from one decode
+    // The host's frame is made (its memory looked up) here rather than on
+    // the decode thread, which every frame waits for: each of those host
+    // calls can wait for the host's lock while the host disposes of the
+    // frame before, and the decode thread then goes from one decode
     // straight to the next.
     return info.createFrame(request);
 }

@@ -67,6 +67,8 @@ FrameRequest::~FrameRequest() {
 PPixHandle FrameRequest::takeFrame() {
     PPixHandle taken = frame;
     frame = nullptr;
+    pixels = nullptr;
+    rowBytes = 0;
     return taken;
 }
 
@@ -331,6 +333,9 @@ std::int32_t VideoInfo::createFrame(FrameRequest& request) {
         PremiereLog::print("ERROR: CreatePPix() failed: %d", created);
         return imOtherErr;
     }
+    const PPixSuite* ppix = importer_.getSuites().ppix.get();
+    ppix->pixels(request.frame, kPPixReadWrite, &request.pixels);
+    ppix->rowBytes(request.frame, &request.rowBytes);
     return imNoErr;
 }
 
@@ -373,15 +378,10 @@ std::int32_t VideoInfo::decodeFrame(FrameRequest& request) {
         const std::int32_t created = createFrame(request);
         if (created != imNoErr) return created;
     }
-    const PPixSuite* ppix = importer_.getSuites().ppix.get();
-    char* pixels = nullptr;
-    std::int32_t rowBytes = 0;
-    ppix->pixels(request.frame, kPPixReadWrite, &pixels);
-    ppix->rowBytes(request.frame, &rowBytes);
     TervolinPlanes planes{};
-    planes.plane[0].data = pixels;
-    planes.plane[0].pitch = rowBytes;
-    const std::int64_t size = std::int64_t(rowBytes) * height_;
+    planes.plane[0].data = request.pixels;
+    planes.plane[0].pitch = request.rowBytes;
+    const std::int64_t size = std::int64_t(request.rowBytes) * height_;
     planes.plane[0].size = size > kMaxDuration || size < 0 ? 0 : static_cast<std::int32_t>(size);
     try {
         codec_.decompress(request.data.data(), static_cast<std::int32_t>(request.dataSize),

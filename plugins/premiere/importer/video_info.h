@@ -44,6 +44,9 @@ struct FrameRequest {
     // Grown, never shrunk.
     std::vector<std::uint8_t> data;
     PPixHandle frame = nullptr;
+    // The frame's memory, looked up as the frame is made.
+    char* pixels = nullptr;
+    std::int32_t rowBytes = 0;
     const PPixSuite* ppixSuite;
     std::shared_ptr<ChunkBuffers> buffers;
 };
@@ -81,8 +84,8 @@ public:
     // Waits for a read ahead and closes its file (imQuietFile).
     void stopReadingAhead() { readAhead_.stop(); }
     // Makes the host's frame for the request's first format, checked and
-    // with its size filled in by checkFrameRequest: 0; 5 when the host
-    // cannot make it. Throws, as decodeFrame does, for a pixel format outside
+    // with its size filled in by checkFrameRequest, and looks up its memory:
+    // 0; 5 when the host cannot make it. Throws, as decodeFrame does, for a pixel format outside
     // the importer's tables. Touches no decoding state, so it may run beside
     // a decode.
     std::int32_t createFrame(FrameRequest& request);
