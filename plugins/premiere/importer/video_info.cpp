@@ -326,14 +326,15 @@ std::int32_t VideoInfo::createFrame(FrameRequest& request) {
     const FrameFormat& wanted = request.frameFormats.at(0);
     GetFormatInfo_by_pixelFormat(wanted.pixelFormat);  // throws for a format it does not know
     const FrameRect bounds{0, 0, wanted.width, wanted.height};
-    const HostResult created = importer_.getSuites().ppixCreator.get()->createPPix(
-        &request.frame, kPPixReadWrite, wanted.pixelFormat, &bounds);
+    ImporterSuites& suites = importer_.getSuites();
+    const HostResult created = suites.ppixCreator.get()->createPPix(&request.frame, kPPixReadWrite,
+                                                                    wanted.pixelFormat, &bounds);
     if (created != kHostOk) {
         request.frame = nullptr;
         PremiereLog::print("ERROR: CreatePPix() failed: %d", created);
         return imOtherErr;
     }
-    const PPixSuite* ppix = importer_.getSuites().ppix.get();
+    const PPixSuite* ppix = suites.ppix.get();
     ppix->pixels(request.frame, kPPixReadWrite, &request.pixels);
     ppix->rowBytes(request.frame, &request.rowBytes);
     return imNoErr;

@@ -85,9 +85,9 @@ public:
     void stopReadingAhead() { readAhead_.stop(); }
     // Makes the host's frame for the request's first format, checked and
     // with its size filled in by checkFrameRequest, and looks up its memory:
-    // 0; 5 when the host cannot make it. Throws, as decodeFrame does, for a pixel format outside
-    // the importer's tables. Touches no decoding state, so it may run beside
-    // a decode.
+    // 0; 5 when the host cannot make it. Throws, as decodeFrame does, for a
+    // pixel format outside the importer's tables. Touches no decoding state,
+    // so it may run beside a decode.
     std::int32_t createFrame(FrameRequest& request);
     // Decodes into the request's frame, made first when it has none: 0; 5
     // when the host cannot make the frame; 8 when the codec refuses the
