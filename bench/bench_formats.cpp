@@ -108,7 +108,6 @@ constexpr PlaneShape kFull{1, 0, 0};
 constexpr PlaneShape kPacked422{2, 0, 0};
 constexpr PlaneShape kPacked24{3, 0, 0};
 constexpr PlaneShape kPacked32{4, 0, 0};
-constexpr PlaneShape kHalf{1, 1, 0};
 constexpr PlaneShape kQuarter{1, 1, 1};
 
 constexpr FormatRecipe kRecipes[] = {

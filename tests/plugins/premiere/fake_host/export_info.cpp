@@ -36,11 +36,11 @@ void setCopiedBlock(FakeHost& host, std::int32_t key, const void* bytes, std::si
 void setPixelFormatBlock(FakeHost& host, const std::vector<premiere::PrPixelFormat>& formats,
                          const std::vector<premiere::PrPixelFormat>& customs) {
     using premiere::PrPixelFormat;
-    const std::size_t recordBytes = sizeof(premiere::SourcePixelFormatRecord);
+    constexpr std::size_t recordBytes = sizeof(premiere::SourcePixelFormatRecord);
     const std::size_t formatBytes = formats.size() * sizeof(PrPixelFormat);
     const std::size_t size = recordBytes + formatBytes + customs.size() * sizeof(PrPixelFormat);
     host.setSourceBlock(premiere::kSourcePixelFormat, size,
-                        [formats, customs, recordBytes, formatBytes](char* block) {
+                        [formats, customs, formatBytes](char* block) {
                             char* formatArray = block + recordBytes;
                             char* customArray = formatArray + formatBytes;
                             std::memcpy(formatArray, formats.data(), formatBytes);
