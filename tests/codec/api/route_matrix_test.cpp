@@ -24,6 +24,7 @@
 #include "support/caller_frame.h"
 #include "support/chroma_reference.h"
 #include "support/interface_fixture.h"
+#include "support/sweep_scale.h"
 
 namespace {
 
@@ -567,16 +568,12 @@ protected:
     }
 };
 
-constexpr bool kEmulated = sizeof(void*) == 4;  // the 32-bit leg runs under qemu
+constexpr bool kEmulated = sweep_scale::kEmulated;
 
-// The thread sanitizer makes the 1080p runs of all 72 pairs take more than
-// ten minutes; there every ninth pair takes them, which still meets both
-// pictures and all four matrices at 1 and 8 threads.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kLargeEvery = 9;
-#else
-constexpr int kLargeEvery = 1;
-#endif
+// Under the sanitizers the 1080p runs of all 72 pairs take minutes (more than
+// ten under the thread sanitizer); there every ninth pair takes them, which
+// still meets both pictures and all four matrices at 1 and 8 threads.
+constexpr int kLargeEvery = sweep_scale::kSanitized ? 9 : 1;
 
 // Every pair, both directions, both pictures at the small sizes and one of
 // them, by turns, at 1080p; the matrix changes from pair to pair so each

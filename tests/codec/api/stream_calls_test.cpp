@@ -16,6 +16,7 @@
 
 #include "support/caller_frame.h"
 #include "support/interface_fixture.h"
+#include "support/sweep_scale.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ struct RoundTrip {
 // to 200 in both byte orders. Every layout of one picture must give the same
 // compressed bytes.
 std::vector<RoundTrip> RoundTripCases() {
-    const bool narrow = sizeof(void*) == 4;  // the 32-bit build runs under emulation
+    const bool narrow = sweep_scale::kReduced;
     std::vector<RoundTrip> cases;
     const int32_t formats[] = {TERVOLIN_I420, TERVOLIN_YV12, TERVOLIN_I444, TERVOLIN_YV24,
                                TERVOLIN_Y8,   TERVOLIN_YUY2, TERVOLIN_UYVY};

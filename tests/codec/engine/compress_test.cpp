@@ -15,6 +15,7 @@
 #include "engine/threading/slice_jobs.h"
 #include "imgproc/img_proc_converter.h"
 #include "support/natural_image.h"
+#include "support/sweep_scale.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using engine_test::CallerPlane;
 using engine_test::HeaderFields;
 using engine_test::MakeHeader;
 
-constexpr bool k32Bit = sizeof(void*) == 4;
+constexpr bool k32Bit = sweep_scale::kEmulated;
 
 struct Format {
     const char* name;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/decode_harness.h"
+#include "support/sweep_scale.h"
 #include "tervolin.h"
 
 namespace {
@@ -92,14 +93,14 @@ TEST(DecompressInterleaved, SameResultsAndPlanesAsTheSingleStreamPath) {
                                  {33, 64, 16, true, 3},   {18, 10, 4, false, 0},
                                  {64, 200, 16, false, 0}, {40, 100, 4, true, 2},
                                  {1920, 56, 28, false, 0}};
-    if (sizeof(void*) == 4) shapes.pop_back();  // emulated: keep it quick
+    if (sweep_scale::kReduced) shapes.pop_back();
     const Damage damages[] = {Damage::kNone, Damage::kCutToHalf, Damage::kCutToOneByte,
                               Damage::kOverwritten, Damage::kIncompleteCode};
     int damagedFrames = 0, corruptFrames = 0;
     for (const RouteCase& route : kRoutes) {
         for (const Shape& shape : shapes) {
             for (bool mixed : {false, true}) {
-                if (sizeof(void*) == 4 && !mixed) continue;  // emulated: keep it quick
+                if (sweep_scale::kReduced && !mixed) continue;
                 const StreamHeader header =
                     MakeHeader(route.compressedFormat, shape.width, shape.height, shape.sliceHeight,
                                2, shape.interlaced);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/decode_harness.h"
+#include "support/sweep_scale.h"
 #include "tervolin.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(DecompressRoundTrip, EveryPlanarRouteSizeAndThreadCount) {
         int width, height;
     };
     std::vector<Size> sizes = {{4, 4}, {6, 30}, {64, 30}, {1920, 1080}};
-    if (sizeof(void*) == 4) sizes.back() = {320, 240};  // emulated: keep it quick
+    if (sweep_scale::kReduced) sizes.back() = {320, 240};
     for (const RouteCase& route : kRoutes) {
         for (const Size& size : sizes) {
             for (bool interlaced : {false, true}) {

@@ -15,6 +15,7 @@
 #include "imgproc/kernels/packed422_kernels.h"
 #include "support/kernel_buffers.h"
 #include "support/packed_kernel_tables.h"
+#include "support/sweep_scale.h"
 
 namespace {
 
@@ -407,7 +408,6 @@ void CheckPacked(const Kernels& k, const PackedShape& s, uint32_t seed) {
 // each varied alone; byte counts that are no whole number of groups; and, for
 // the colour matrices, long random runs.
 std::vector<PackedShape> PackedShapes(int32_t pixelBytes, bool converts) {
-    const bool emulated32 = sizeof(void*) == 4;  // run under qemu: keep it small
     const int32_t group = 16 * pixelBytes;
     std::vector<PackedShape> shapes;
     int32_t rotation = 0;
@@ -430,7 +430,7 @@ std::vector<PackedShape> PackedShapes(int32_t pixelBytes, bool converts) {
     if (converts) {
         // The fifty 4-byte matrix classes share one arithmetic, whose encode
         // also meets every RGB input in Packed32EveryRgbInput: fewer rows each.
-        const int32_t rows = emulated32 ? 16 : pixelBytes == 4 ? 64 : 560;
+        const int32_t rows = sweep_scale::kReduced ? 16 : pixelBytes == 4 ? 64 : 560;
         shapes.push_back({pixelBytes * 1920, rows, 0, 0, Pattern::kRandom});
     }
     return shapes;
@@ -458,8 +458,8 @@ TEST(RowKernels, Packed32VectorMatchesScalar) {
 }
 
 // Every RGB input through the 4-byte matrix kernels of one byte order (B, G,
-// R, X), 16 Mi pixels per matrix in runs of 64 Ki (a stride of runs under
-// emulation), against the scalar reference, with the results inside the
+// R, X), 16 Mi pixels per matrix in runs of 64 Ki (a stride of runs in a
+// reduced sweep), against the scalar reference, with the results inside the
 // ranges that make the kernels' saturating steps exact.
 template <typename M>
 void CheckEveryRgbInput() {
@@ -470,7 +470,7 @@ void CheckEveryRgbInput() {
     const bool full = M::kCoefficients.lumaOffset == 0;
     const int lumaLow = full ? 0 : 16, lumaHigh = full ? 255 : 235;
     const int chromaLow = full ? 1 : 16, chromaHigh = full ? 255 : 240;
-    const int32_t stride = sizeof(void*) == 4 ? 17 : 1;
+    const int32_t stride = sweep_scale::kReduced ? 17 : 1;
     std::vector<uint8_t> packed(4 * kRun);
     std::vector<uint8_t> expected(3 * kRun), actual(3 * kRun);
     for (int32_t run = 0; run < (1 << 24) / kRun; run += stride) {

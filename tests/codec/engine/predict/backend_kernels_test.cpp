@@ -14,6 +14,7 @@
 #include "engine/predict/img_proc_backend.h"
 #include "engine/predict/predict.h"
 #include "support/kernel_buffers.h"
+#include "support/sweep_scale.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void CheckShape(const Shape& s, uint32_t seed) {
 // so that all sixteen occur. Patterns and pitches rotate through the cases.
 // Row counts 3 to 14 reach every size of the median wavefront's row groups.
 std::vector<Shape> Shapes() {
-    const bool emulated32 = sizeof(void*) == 4;  // run under qemu: keep it small
+    const bool reduced = sweep_scale::kReduced;
     const int32_t widths[] = {1, 2, 15, 16, 17, 31, 33, 300, 1920};
     std::vector<int32_t> rowCounts = {1, 2, 15, 16, 17, 28, 31};
     for (int32_t n = 3; n <= 14; ++n)
@@ -124,9 +125,9 @@ std::vector<Shape> Shapes() {
     for (int32_t width : widths) {
         const bool wide = width > 64;
         for (int32_t rows : rowCounts) {
-            if (emulated32 && wide && rows > 17 && rows != 28) continue;
+            if (reduced && wide && rows > 17 && rows != 28) continue;
             for (int32_t predictor : predictors) {
-                const int32_t offsets = wide ? (emulated32 ? 1 : 2) : 16;
+                const int32_t offsets = wide ? (reduced ? 1 : 2) : 16;
                 for (int32_t i = 0; i < offsets; ++i, ++rotation) {
                     const int32_t offset = wide ? (rotation * 5) % 16 : i;
                     const int32_t pitch = width + pitchExtras[(rotation / 5) % 4];

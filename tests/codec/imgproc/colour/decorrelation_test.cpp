@@ -2,6 +2,7 @@
 // worked values the codec's streams depend on, and the byte placement of the
 // 3- and 4-byte policies.
 #include "imgproc/colour/decorrelation.h"
+#include "support/sweep_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ void CheckEveryInput(int tolerance) {
     const bool full = m.lumaOffset == 0;
     const int lumaLow = full ? 0 : 16, lumaHigh = full ? 255 : 235;
     const int chromaLow = full ? 1 : 16, chromaHigh = full ? 255 : 240;
-    const int stride = sizeof(void*) == 4 ? 7 : 1;  // the 32-bit leg runs under qemu
+    const int stride = sweep_scale::kReduced ? 7 : 1;
     int failures = 0;
     for (int rgb = 0; rgb < (1 << 24) && failures < 10; rgb += stride) {
         const Pixel in = {rgb >> 16, (rgb >> 8) & 255, rgb & 255};
