@@ -25,20 +25,7 @@ using vegas_harness::FakePageHost;
 using vegas_harness::FakePageSite;
 namespace headless = platform::headless;
 
-// Slots of a page as the host calls them.
-enum PageSlot {
-    kRelease = 2,
-    kSetPageSite = 3,
-    kActivate = 4,
-    kDeactivate = 5,
-    kGetPageInfo = 6,
-    kSetObjects = 7,
-    kIsPageDirty = 10,
-    kApply = 11,
-    kSetSourceFormat = 14,
-    kOnConnect = 16,
-};
-enum PageIndex { kVideoPage = 0, kAudioPage = 1 };
+using namespace vegas_harness::page_slots;
 
 struct RecordDeleter {
     void operator()(SfTemplateRecord* record) const { std::free(record); }
