@@ -185,17 +185,8 @@ TEST_F(Dialogs, AudioPageWritesBothFormats) {
     DialogDriver::pick(dialog, 1009, 0);
     DialogDriver::pick(dialog, 1011, 1);
     DialogDriver::pick(dialog, 1013, 0);
-    HostAudio chosen;
-    chosen.sampleType = 3;
-    chosen.bits = 24;
-    chosen.channels = 1;
-    chosen.rate = 22050;
-    auto putFormats = [&](const HostAudio& format) {
-        const Bytes audio = audioFormatBytes(format);
-        std::memcpy(expected.data() + 72, audio.data(), 32);
-        std::memcpy(expected.data() + 144, audio.data(), 32);
-    };
-    putFormats(chosen);
+    HostAudio chosen{3, 1, 24, 1, 0, 22050};  // 24-bit mono PCM
+    putTemplateAudioFormats(expected.data(), chosen);
     EXPECT_EQ(bytes(), expected);
     EXPECT_EQ(dirty(), S_OK);
     EXPECT_EQ(apply(), S_OK);
@@ -215,7 +206,7 @@ TEST_F(Dialogs, AudioPageWritesBothFormats) {
     DialogDriver::click(dialog, 1014, true);
     putAt(expected.data(), 60, std::int32_t{1});
     chosen.rate = 48000;
-    putFormats(chosen);
+    putTemplateAudioFormats(expected.data(), chosen);
     EXPECT_EQ(bytes(), expected);
     for (const int combo : combos)
         EXPECT_TRUE(DialogDriver::isEnabled(dialog, combo)) << combo;

@@ -25,13 +25,8 @@ std::vector<HostAudio> everyTemplateAudioFormat() {
     std::vector<HostAudio> formats;
     for (const auto& type : types) {
         for (const auto& layout : layouts) {
-            HostAudio format;
-            format.sampleType = type.sampleType;
-            format.tag = type.tag;
-            format.bits = type.bits;
-            format.channels = layout.channels;
-            format.channelMask = layout.mask;
-            formats.push_back(format);
+            formats.push_back(
+                HostAudio{type.sampleType, type.tag, type.bits, layout.channels, layout.mask});
         }
     }
     return formats;
@@ -64,6 +59,12 @@ Bytes audioStreamRecordBytes(const HostAudio& audio, std::int64_t length) {
     const Bytes format = audioFormatBytes(audio);
     std::memcpy(bytes.data() + 88, format.data(), format.size());
     return bytes;
+}
+
+void putTemplateAudioFormats(void* templateRecord, const HostAudio& audio) {
+    const Bytes format = audioFormatBytes(audio);
+    std::memcpy(static_cast<std::uint8_t*>(templateRecord) + 72, format.data(), format.size());
+    std::memcpy(static_cast<std::uint8_t*>(templateRecord) + 144, format.data(), format.size());
 }
 
 void putBitmapHeader(void* record, std::size_t offset, std::int32_t width, std::int32_t height,

@@ -24,7 +24,8 @@ T getAt(const void* record, std::size_t offset) {
     return value;
 }
 
-// An audio format as the host states it.
+// An audio format as the host states it; aggregate-initialised in field
+// order.
 struct HostAudio {
     // The host's sample type: 1 to 4 integer PCM of 8, 16, 24 and 32 bits,
     // 5 32-bit float; 0 when the host has none, and the record carries the
@@ -66,6 +67,9 @@ Bytes audioFormatBytes(const HostAudio& audio);
 // frames: 184 at 0, 1 (audio) at 4, the length (64-bit) at 8, 32 at 24, the
 // audio format at 88.
 Bytes audioStreamRecordBytes(const HostAudio& audio, std::int64_t length);
+
+// Both audio formats of a render template record, at 72 and 144.
+void putTemplateAudioFormats(void* templateRecord, const HostAudio& audio);
 
 // The 40-byte BITMAPINFOHEADER at `offset`: size 40, width, height, one
 // plane (16-bit), bit count (16-bit), compression, image size.
