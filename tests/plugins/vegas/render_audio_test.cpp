@@ -12,7 +12,7 @@
 
 #include "harness/host_records.h"
 #include "harness/host_token.h"
-#include "harness/render_run.h"
+#include "harness/render_checks.h"
 
 namespace {
 

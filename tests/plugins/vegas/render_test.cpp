@@ -13,7 +13,7 @@
 #include "avi/avi_reader.h"
 #include "fileio/win_file.h"
 #include "harness/host_token.h"
-#include "harness/render_run.h"
+#include "harness/render_checks.h"
 #include "harness/test_avi.h"
 #include "host/result_codes.h"
 #include "plugins/common/support/temp_folder.h"

@@ -2,18 +2,11 @@
 // One render as the host runs it: a template of the render class, a render
 // file made with the host's streams, Render, and the file given back.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
-#include <vector>
-
-#include "avi/avi_reader.h"
-#include "fileio/win_file.h"
 
 #include "harness/read_host.h"
 #include "harness/render_host.h"
-#include "plugins/common/support/temp_folder.h"
 #include "host/render_interfaces.h"
 #include "text/utf.h"
 
@@ -45,44 +38,6 @@ inline HRESULT renderFile(vegas::ISfRenderFileClass* renderClass, std::int32_t t
     }
     std::free(templ);
     return result;
-}
-
-// A render class and a read class of the plug-in, as the host makes them,
-// and a folder for the files rendered.
-class RenderAndRead : public ::testing::Test {
-protected:
-    void SetUp() override {
-        renderClass_ = createRenderClass();
-        readClass_ = createReadClass();
-        ASSERT_NE(renderClass_, nullptr);
-        ASSERT_NE(readClass_, nullptr);
-    }
-    void TearDown() override {
-        if (renderClass_ != nullptr) renderClass_->Release();
-        if (readClass_ != nullptr) readClass_->Release();
-    }
-
-    vegas::ISfRenderFileClass* renderClass_ = nullptr;
-    vegas::ISfReadFileClass* readClass_ = nullptr;
-    plugin_test::TempFolder folder_;
-};
-
-// The chunks of stream `number` of the file at `path`, in file order, as
-// written.
-inline std::vector<std::vector<std::uint8_t>> writtenChunks(const std::string& path,
-                                                            std::size_t number) {
-    fileio::WinFile file;
-    EXPECT_TRUE(file.open(path.c_str(), fileio::kOpenRead));
-    AviReader reader;
-    EXPECT_TRUE(reader.parse(file, false)) << reader.errorText();
-    std::vector<std::vector<std::uint8_t>> chunks;
-    for (const AviChunkEntry& entry : reader.streams().at(number)->odmlChunks) {
-        std::vector<std::uint8_t> bytes(entry.size);
-        file.seekChecked(entry.offset);
-        file.readChecked(bytes.data(), bytes.size());
-        chunks.push_back(std::move(bytes));
-    }
-    return chunks;
 }
 
 }  // namespace vegas_harness
