@@ -138,7 +138,8 @@ void renderLoop(const RenderRequest& request) {
         }
         // The chunks carry the host's sample frames as they come; the
         // file's format must describe frames of that size.
-        if (audioTag == 0 || audioBits == 0 || blockAlign != wave.channels * ((audioBits + 7) / 8)) {
+        if (audioTag == 0 || audioBits == 0 ||
+            blockAlign != wave.channels * ((audioBits + 7) / 8)) {
             throw HResultException(E_FAIL, "audio format names no samples of its block align");
         }
     }

@@ -315,8 +315,7 @@ TEST_F(PropertyPages, AudioControls) {
     const Case cases[] = {
         {"48 kHz 16-bit stereo", 2, 48000, 1, 16, 2, u"48000", u"16", u"2"},
         {"44.1 kHz 24-bit mono", 3, 44100, 1, 24, 1, u"44100", u"24", u"1"},
-        {"96 kHz 32-bit float, 6 channels: first items", 5, 96000, 3, 32, 6, u"22050", u"16",
-         u"1"},
+        {"96 kHz 32-bit float, 6 channels: first items", 5, 96000, 3, 32, 6, u"22050", u"16", u"1"},
     };
     for (const Case& c : cases) {
         Record record = templateRecord(1);

@@ -120,8 +120,8 @@ TEST_F(ReadVideo, FrameRecordAndSlots) {
     putBitmapHeader(expected.data(), 96, 64, 48, 32, 0, 64 * 48 * 4);
     putAt(expected.data(), 96, std::uint32_t{40 + 32});  // the file's, with its stream header
     putAt(expected.data(), 136, std::int32_t{64 * 4});
-    EXPECT_EQ(Bytes(outputBytes + 88, outputBytes + 128), Bytes(expected.begin() + 96,
-                                                                expected.begin() + 136));
+    EXPECT_EQ(Bytes(outputBytes + 88, outputBytes + 128),
+              Bytes(expected.begin() + 96, expected.begin() + 136));
     vegas::HostFrameRecord record;
     std::memset(&record, 0xEE, sizeof record);
     ASSERT_EQ(video_->GetFrameRecord(-5, nullptr, &record), S_OK);

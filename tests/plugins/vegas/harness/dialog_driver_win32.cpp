@@ -11,8 +11,8 @@ HWND item(void* dialog, int controlId) {
 
 void command(void* dialog, int controlId, WORD notification) {
     SendMessageW(static_cast<HWND>(dialog), WM_COMMAND,
-                        MAKEWPARAM(static_cast<WORD>(controlId), notification),
-                        reinterpret_cast<LPARAM>(item(dialog, controlId)));
+                 MAKEWPARAM(static_cast<WORD>(controlId), notification),
+                 reinterpret_cast<LPARAM>(item(dialog, controlId)));
 }
 
 }  // namespace
