@@ -3,7 +3,7 @@
 
   checker    tests/tools/avi_check.py with each file's segment limits
   damage     avi_check.py must reject deliberately damaged copies
-  mediainfo  stream kinds, FourCC, frame counts and durations
+  mediainfo  stream kinds, FourCC, frame counts and durations, audio format
   gstreamer  avidemux plays every stream to EOS; buffers per stream counted
 
 Usage: avi_samples_test.py MODE MANIFEST
@@ -135,6 +135,14 @@ def run_mediainfo(entries):
                 ("Audio", "SamplingRate"): str(a["sample_rate"]),
                 ("Audio", "SamplingCount"): str(a["samples"]),
                 ("Audio", "BitDepth"): str(a["bits"]),
+            })
+        if a and "tag" in a:
+            # The format tag: integer PCM 1, float 3; mediainfo names both
+            # PCM and gives the tag, or the extensible form's sub-format.
+            tag = a["tag"]
+            expected.update({
+                ("Audio", "Format"): "PCM",
+                ("Audio", "CodecID"): f"{tag:08X}-0000-0010-8000-00AA00389B71" if a["extensible"] else str(tag),
             })
         for (kind, field), want in expected.items():
             got = tracks.get(kind, {}).get(field)

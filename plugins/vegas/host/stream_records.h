@@ -1,41 +1,19 @@
 #pragma once
 // The records the host and the read streams exchange: the stream format
-// record (184 bytes), the frame record (208 bytes) and the host audio format
-// inside the former. Packed, little-endian, every byte not named is 0.
+// record (184 bytes), with a video stream's BITMAPINFOHEADER or an audio
+// stream's host audio format at 88, and the frame record (208 bytes).
+// Packed, little-endian, every byte not named is 0.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "avi/avi_records.h"
+#include "host/audio_format.h"
 #include "host/plane_layout.h"
 
 namespace vegas {
 
 #pragma pack(push, 1)
-
-// The host audio format (`_sfwaveformat`), 40 bytes. Its layout is ours:
-// the sample type the kit derives from tag and bits, the value given to
-// Init, the WAVEFORMATEX fields, the channel mask and valid bits of the
-// extensible form (0 for the short form).
-struct _sfwaveformat {
-    std::int32_t sampleType;
-    std::int32_t initValue;
-    std::uint16_t wFormatTag;  // PCM 1 or float 3; the extensible form's sub-format
-    std::uint16_t nChannels;
-    std::uint32_t nSamplesPerSec;
-    std::uint32_t nAvgBytesPerSec;
-    std::uint16_t nBlockAlign;
-    std::uint16_t wBitsPerSample;
-    std::uint32_t channelMask;
-    std::uint16_t validBitsPerSample;
-    std::uint8_t reserved[10];
-
-    // Fills every field from a 40-byte WAVEFORMATEX (the short form zero-
-    // filled to 40 bytes, or the extensible form).
-    void Init(std::int32_t value, const AviWaveFormatExtensible& format);
-    // Same channels, rate, block size, bits and sample kind.
-    bool operator==(const AviWaveFormatExtensible& format) const;
-};
 
 constexpr std::int32_t kStreamKindAudio = 1;
 constexpr std::int32_t kStreamKindVideo = 2;
@@ -77,7 +55,6 @@ struct HostFrameRecord {
 
 #pragma pack(pop)
 
-static_assert(sizeof(_sfwaveformat) == 40, "host audio format");
 static_assert(sizeof(HostStreamFormat) == 184, "host stream format record");
 static_assert(offsetof(HostStreamFormat, length) == 8 &&
                   offsetof(HostStreamFormat, value24) == 24 &&

@@ -1,6 +1,6 @@
 #pragma once
-// The host's render template record and the audio format inside it. Packed,
-// little-endian; every byte not named is 0.
+// The host's render template record. Packed, little-endian; every byte not
+// named is 0.
 //
 //   0    fixed part (below), 536 bytes
 //   536  extra data, extraSize bytes, padded to a multiple of 4
@@ -11,28 +11,12 @@
 #include <cstdint>
 
 #include "avi/avi_records.h"
+#include "host/audio_format.h"
 #include "platform/com.h"
 
 namespace vegas {
 
 #pragma pack(push, 1)
-
-struct HostAudioFormat {
-    std::int32_t recordSize;  // 32
-    std::int32_t sampleType;
-    std::int32_t sampleRate;
-    std::uint16_t channels;
-    std::uint16_t blockAlign;
-    std::int32_t zero16;
-    // kAudioFormatNoSampleType: the host has no sample type for the pair;
-    // `formatTag` and `bits` name it.
-    std::int32_t flags;
-    std::uint16_t formatTag;
-    std::uint16_t bits;
-    std::int32_t bytesPerSecond;
-};
-
-constexpr std::int32_t kAudioFormatNoSampleType = 8;
 
 struct SfTemplateRecord {
     std::uint32_t totalSize;
@@ -45,9 +29,9 @@ struct SfTemplateRecord {
     std::int32_t value56;  // 200
     std::int32_t hasAudio;
     std::uint8_t zero64[8];
-    HostAudioFormat audio;
+    _sfwaveformat audio;
     std::uint8_t zero104[40];
-    HostAudioFormat audio2;
+    _sfwaveformat audio2;
     std::uint8_t zero176[80];
     std::int32_t value256;  // 200
     std::int32_t value260;  // 1
@@ -78,10 +62,6 @@ constexpr std::uint32_t kTemplateVersion = 0x2030000;
 constexpr std::size_t kTemplateFixedBytes = 536;
 constexpr std::size_t kTemplateMinimumBytes = 540;
 
-static_assert(sizeof(HostAudioFormat) == 32, "host audio format");
-static_assert(offsetof(HostAudioFormat, flags) == 20 &&
-                  offsetof(HostAudioFormat, bytesPerSecond) == 28,
-              "host audio format layout");
 static_assert(sizeof(SfTemplateRecord) == kTemplateFixedBytes, "template record");
 static_assert(
     offsetof(SfTemplateRecord, index) == 12 && offsetof(SfTemplateRecord, classId) == 24 &&

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/stream_records.h"
+#include "host/audio_format.h"
 
 namespace vegas {
 namespace {
@@ -52,28 +52,45 @@ std::uint16_t SfAudio_BitsFromSampleType(std::int32_t sampleType) {
     return row != nullptr ? row->bits : 0;
 }
 
-void _sfwaveformat::Init(std::int32_t value, const AviWaveFormatExtensible& format) {
-    std::memset(this, 0, sizeof *this);
-    const AviPcmFormat& pcm = format.format;
-    initValue = value;
-    wFormatTag = effectiveTag(format);
-    nChannels = pcm.nChannels;
-    nSamplesPerSec = pcm.nSamplesPerSec;
-    nAvgBytesPerSec = pcm.nAvgBytesPerSec;
-    nBlockAlign = pcm.nBlockAlign;
-    wBitsPerSample = pcm.wBitsPerSample;
-    sampleType = SfAudio_GetSampleType2(wFormatTag, wBitsPerSample);
-    if (pcm.wFormatTag == kWaveFormatExtensible) {
-        channelMask = format.dwChannelMask;
-        validBitsPerSample = format.wValidBitsPerSample;
+void _sfwaveformat::setSampleKind(std::uint16_t tag, std::uint16_t sampleBits) {
+    sampleType = SfAudio_GetSampleType2(tag, sampleBits);
+    flags = 0;
+    formatTag = 0;
+    bits = 0;
+    if (sampleType == 0) {
+        flags = kAudioFormatNoSampleType;
+        formatTag = tag;
+        bits = sampleBits;
     }
 }
 
-bool _sfwaveformat::operator==(const AviWaveFormatExtensible& format) const {
+std::uint16_t _sfwaveformat::sampleFormatTag() const {
+    return (flags & kAudioFormatNoSampleType) != 0 ? formatTag
+                                                   : SfAudio_FormatTagFromSampleType(sampleType);
+}
+
+std::uint16_t _sfwaveformat::sampleBits() const {
+    return (flags & kAudioFormatNoSampleType) != 0 ? bits : SfAudio_BitsFromSampleType(sampleType);
+}
+
+void _sfwaveformat::Init(std::int32_t size, const AviWaveFormatExtensible& format) {
+    std::memset(this, 0, sizeof *this);
     const AviPcmFormat& pcm = format.format;
-    return wFormatTag == effectiveTag(format) && nChannels == pcm.nChannels &&
-           nSamplesPerSec == pcm.nSamplesPerSec && nBlockAlign == pcm.nBlockAlign &&
-           wBitsPerSample == pcm.wBitsPerSample;
+    recordSize = size;
+    setSampleKind(effectiveTag(format), pcm.wBitsPerSample);
+    sampleRate = static_cast<std::int32_t>(pcm.nSamplesPerSec);
+    channels = pcm.nChannels;
+    blockAlign = pcm.nBlockAlign;
+    if (pcm.wFormatTag == kWaveFormatExtensible) channelMask = format.dwChannelMask;
+    bytesPerSecond = static_cast<std::int32_t>(pcm.nAvgBytesPerSec);
+}
+
+bool _sfwaveformat::operator==(const AviWaveFormatExtensible& format) const {
+    _sfwaveformat stream;
+    stream.Init(sizeof stream, format);
+    return sampleFormatTag() == stream.sampleFormatTag() && sampleBits() == stream.sampleBits() &&
+           channels == stream.channels && sampleRate == stream.sampleRate &&
+           blockAlign == stream.blockAlign;
 }
 
 }  // namespace vegas

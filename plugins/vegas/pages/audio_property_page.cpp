@@ -44,7 +44,7 @@ CAudioPropertyPage::CAudioPropertyPage(void* moduleInstance)
 
 std::intptr_t CAudioPropertyPage::OnWriteToTemplate() {
     if (template_ == nullptr || window_ == nullptr) return 0;
-    const HostAudioFormat& audio = template_->audio2;
+    const _sfwaveformat& audio = template_->audio2;
     platform::comboClear(window_, kFormatCombo);
     platform::comboAdd(window_, kFormatCombo, u"Uncompressed PCM", kWaveFormatPcm);
     platform::comboSelect(window_, kFormatCombo, 0);
@@ -77,7 +77,7 @@ std::intptr_t CAudioPropertyPage::OnReadFromTemplate(void* window, std::uint32_t
             }
             template_->hasAudio = 1;
             if (complete) {
-                const HostAudioFormat format = initAudioFormat(
+                const _sfwaveformat format = initAudioFormat(
                     static_cast<std::uint16_t>(values[0]), values[1],
                     static_cast<std::uint16_t>(values[2]), static_cast<std::uint16_t>(values[3]));
                 template_->audio = format;

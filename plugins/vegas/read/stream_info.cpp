@@ -137,7 +137,10 @@ void VideoStreamInfo::setup(std::int32_t streamIndex,
 bool AudioStreamInfo::setup(std::int32_t streamIndex, std::shared_ptr<const AviStream> audio) {
     const auto format = leadingBytes<AviWaveFormatExtensible>(audio->strf);
     const AviPcmFormat& pcm = format.format;
-    if (pcm.nBlockAlign == 0 || pcm.nSamplesPerSec == 0) return false;
+    // The host's audio format holds the rate as a signed 32-bit number.
+    if (pcm.nBlockAlign == 0 || pcm.nSamplesPerSec == 0 || pcm.nSamplesPerSec > INT32_MAX) {
+        return false;
+    }
     index = streamIndex;
     stream = std::move(audio);
     wave = format;
@@ -150,7 +153,7 @@ bool AudioStreamInfo::setup(std::int32_t streamIndex, std::shared_ptr<const AviS
     rateValid = true;
 
     fileFormat = streamRecord(kStreamKindAudio, sampleCount, 32);
-    fileFormat.format.audio.Init(32, wave);
+    fileFormat.format.audio.Init(sizeof(_sfwaveformat), wave);
     outputFormat = fileFormat;
     return true;
 }

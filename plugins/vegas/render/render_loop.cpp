@@ -15,7 +15,6 @@
 #include "fileio/win_file.h"
 #include "host/result_codes.h"
 #include "kit/memory_token_mapping.h"
-#include "kit/sf_audio.h"
 #include "threads/task_queue.h"
 
 namespace vegas {
@@ -65,6 +64,15 @@ TervolinPlanes framePlanes(const HostFrameRecord& record, const CMappingOfSfMemo
         throw HResultException(E_FAIL, "makePlanes() failed");
     }
     return planes;
+}
+
+// The channel mask the file states. A host format names a mask only for
+// the extensible form and leaves 0 where there is none: stereo without one
+// is plain left and right, which the short form states, where mask 0 would
+// make an extensible form saying the channels have no speakers.
+std::uint32_t fileChannelMask(std::uint16_t channels, std::uint32_t hostMask) {
+    constexpr std::uint32_t kFrontLeftRight = 3;
+    return channels == 2 && hostMask == 0 ? kFrontLeftRight : hostMask;
 }
 
 }  // namespace
@@ -121,11 +129,21 @@ void renderLoop(const RenderRequest& request) {
         throw HResultException(E_FAIL, "frame rate is not a positive number");
     }
     const _sfwaveformat& wave = audioFormat.format.audio;
-    const std::uint32_t sampleRate = wave.nSamplesPerSec;
-    const std::uint16_t blockAlign = wave.nBlockAlign;
-    if (audio.stream != nullptr && (sampleRate == 0 || blockAlign == 0)) {
-        throw HResultException(E_FAIL, "audio sample rate or block align is 0");
+    const std::uint16_t audioTag = wave.sampleFormatTag();
+    const std::uint16_t audioBits = wave.sampleBits();
+    const std::uint16_t blockAlign = wave.blockAlign;
+    if (audio.stream != nullptr) {
+        if (wave.sampleRate <= 0 || blockAlign == 0) {
+            throw HResultException(E_FAIL, "audio sample rate or block align is not positive");
+        }
+        // The chunks carry the host's sample frames as they come; the
+        // file's format must describe frames of that size.
+        if (audioTag == 0 || audioBits == 0 ||
+            blockAlign != wave.channels * ((audioBits + 7) / 8)) {
+            throw HResultException(E_FAIL, "audio format names no samples of its block align");
+        }
     }
+    const auto sampleRate = static_cast<std::uint32_t>(wave.sampleRate);
 
     const AviBitmapInfoHeader& bitmap = videoFormat.format.video;
     const std::int32_t width = bitmap.biWidth;
@@ -172,9 +190,8 @@ void renderLoop(const RenderRequest& request) {
     if (audio.stream != nullptr) {
         audioStream = writer.addStream(avi::kAudio);
         writer.stream(audioStream)
-            .setAudioFormat(SfAudio_FormatTagFromSampleType(wave.sampleType), wave.nChannels,
-                            sampleRate, SfAudio_BitsFromSampleType(wave.sampleType),
-                            wave.channelMask);
+            .setAudioFormat(audioTag, wave.channels, sampleRate, audioBits,
+                            fileChannelMask(wave.channels, wave.channelMask));
     }
     writer.writeHeader();
 

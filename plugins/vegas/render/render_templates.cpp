@@ -58,7 +58,7 @@ std::uint8_t* extraData(SfTemplateRecord* record) {
 }
 
 // The audio format a template record leaves unset.
-bool audioFormatUnset(const HostAudioFormat& format) {
+bool audioFormatUnset(const _sfwaveformat& format) {
     return (format.flags & kAudioFormatNoSampleType) != 0 ? format.formatTag == 0
                                                           : format.sampleType == 0;
 }
@@ -80,20 +80,15 @@ std::vector<TemplateInfo> buildTemplateList(const CodecInfos& codecInfos) {
     return list;
 }
 
-HostAudioFormat initAudioFormat(std::uint16_t formatTag, std::int32_t sampleRate,
-                                std::uint16_t bits, std::uint16_t channels) {
+_sfwaveformat initAudioFormat(std::uint16_t formatTag, std::int32_t sampleRate, std::uint16_t bits,
+                              std::uint16_t channels) {
     const std::uint16_t stored = formatTag == kWaveFormatPcm && bits == 20 ? 24 : bits;
-    HostAudioFormat format{};
-    format.recordSize = sizeof(HostAudioFormat);
-    format.sampleType = SfAudio_GetSampleType2(formatTag, stored);
+    _sfwaveformat format{};
+    format.recordSize = sizeof(_sfwaveformat);
+    format.setSampleKind(formatTag, stored);
     format.sampleRate = sampleRate;
     format.channels = channels;
     format.blockAlign = static_cast<std::uint16_t>(stored * channels / 8);
-    if (format.sampleType == 0) {
-        format.flags = kAudioFormatNoSampleType;
-        format.formatTag = formatTag;
-        format.bits = stored;
-    }
     format.bytesPerSecond = format.blockAlign * sampleRate;
     return format;
 }

@@ -32,8 +32,8 @@ std::vector<TemplateInfo> buildTemplateList(const CodecInfos& codecInfos);
 
 // The host audio format of (tag, rate, bits, channels); 20-bit PCM is held
 // in 24-bit samples.
-HostAudioFormat initAudioFormat(std::uint16_t formatTag, std::int32_t sampleRate,
-                                std::uint16_t bits, std::uint16_t channels);
+_sfwaveformat initAudioFormat(std::uint16_t formatTag, std::int32_t sampleRate, std::uint16_t bits,
+                              std::uint16_t channels);
 
 // A zeroed record of 540 + extraSize bytes plus room for the name and the
 // description (each counted with its terminator when given; an empty text

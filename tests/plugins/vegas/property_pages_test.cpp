@@ -9,13 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "harness/host_records.h"
 #include "harness/page_host.h"
 #include "harness/plugin_module.h"
-#include "kit/sf_audio.h"
 #include "module_tables.h"
 #include "platform/dialogs_headless.h"
 #include "render/render_file_class.h"
-#include "render/render_templates.h"
 
 namespace {
 
@@ -23,22 +22,12 @@ using vegas::SfTemplateRecord;
 using vegas_harness::callSlot;
 using vegas_harness::FakePageHost;
 using vegas_harness::FakePageSite;
+using vegas_harness::HostAudio;
+using vegas_harness::putAt;
+using vegas_harness::putTemplateAudioFormats;
 namespace headless = platform::headless;
 
-// Slots of a page as the host calls them.
-enum PageSlot {
-    kRelease = 2,
-    kSetPageSite = 3,
-    kActivate = 4,
-    kDeactivate = 5,
-    kGetPageInfo = 6,
-    kSetObjects = 7,
-    kIsPageDirty = 10,
-    kApply = 11,
-    kSetSourceFormat = 14,
-    kOnConnect = 16,
-};
-enum PageIndex { kVideoPage = 0, kAudioPage = 1 };
+using namespace vegas_harness::page_slots;
 
 struct RecordDeleter {
     void operator()(SfTemplateRecord* record) const { std::free(record); }
@@ -290,11 +279,11 @@ TEST_F(PropertyPages, VideoChoiceWritesTheFormatFields) {
             tables.formatInfos.Lookup_by_trvType(codec.compressFromType);
         Record expected = templateRecord(1);
         std::memcpy(expected.get(), record.get(), record->totalSize);
-        expected->stream.biCompression = codec.fcc;
-        expected->stream.biBitCount = codec.bitCount;
-        expected->frames.biCompression = frames.fcc;
-        expected->frames.biBitCount = frames.bitCount;
-        expected->hasAlpha = codec.flags & vegas::kFormatAlpha;
+        putAt(expected.get(), 384, codec.fcc);
+        putAt(expected.get(), 382, static_cast<std::uint16_t>(codec.bitCount));
+        putAt(expected.get(), 280, frames.fcc);
+        putAt(expected.get(), 278, static_cast<std::uint16_t>(frames.bitCount));
+        putAt(expected.get(), 344, codec.flags & vegas::kFormatAlpha);
 
         EXPECT_EQ(pick(&window, 1001, static_cast<int>(i)), 0);
         EXPECT_EQ(std::memcmp(record.get(), expected.get(), record->totalSize), 0)
@@ -318,20 +307,21 @@ TEST_F(PropertyPages, VideoChoiceWritesTheFormatFields) {
 TEST_F(PropertyPages, AudioControls) {
     struct Case {
         const char* what;
-        std::int32_t rate;
-        std::uint16_t bits, channels;
+        std::int32_t sampleType;  // the host's
+        std::uint32_t rate;
+        std::uint16_t tag, bits, channels;
         const char16_t *rateShown, *bitsShown, *channelsShown;
     };
     const Case cases[] = {
-        {"48 kHz 16-bit stereo", 48000, 16, 2, u"48000", u"16", u"2"},
-        {"44.1 kHz 24-bit mono", 44100, 24, 1, u"44100", u"24", u"1"},
-        {"96 kHz 32-bit float, 6 channels: first items", 96000, 32, 6, u"22050", u"16", u"1"},
+        {"48 kHz 16-bit stereo", 2, 48000, 1, 16, 2, u"48000", u"16", u"2"},
+        {"44.1 kHz 24-bit mono", 3, 44100, 1, 24, 1, u"44100", u"24", u"1"},
+        {"96 kHz 32-bit float, 6 channels: first items", 5, 96000, 3, 32, 6, u"22050", u"16", u"1"},
     };
     for (const Case& c : cases) {
         Record record = templateRecord(1);
-        const std::uint16_t tag = c.bits == 32 ? vegas::kWaveFormatFloat : vegas::kWaveFormatPcm;
-        record->audio = record->audio2 = vegas::initAudioFormat(tag, c.rate, c.bits, c.channels);
-        record->hasAudio = 1;
+        putTemplateAudioFormats(record.get(),
+                                HostAudio{c.sampleType, c.tag, c.bits, c.channels, 0, c.rate});
+        putAt(record.get(), 60, std::int32_t{1});
         FakePageHost host(record.get());
         FakePageSite site;
         void* made = page(kAudioPage);
@@ -356,8 +346,8 @@ TEST_F(PropertyPages, AudioControls) {
 
 TEST_F(PropertyPages, AudioChangesWriteOnlyTheAudioFields) {
     Record record = templateRecord(1);
-    record->hasAudio = 1;
-    record->audio = record->audio2 = vegas::initAudioFormat(1, 48000, 16, 2);
+    putAt(record.get(), 60, std::int32_t{1});
+    putTemplateAudioFormats(record.get(), HostAudio{});  // 48 kHz 16-bit stereo PCM
     FakePageHost host(record.get());
     FakePageSite site;
     void* made = page(kAudioPage);
@@ -388,7 +378,8 @@ TEST_F(PropertyPages, AudioChangesWriteOnlyTheAudioFields) {
     pick(&window, 1013, 0);
     Record expected = snapshot();
     std::memcpy(expected.get(), before.get(), record->totalSize);
-    expected->audio = expected->audio2 = vegas::initAudioFormat(1, 22050, 24, 1);
+    HostAudio chosen{3, 1, 24, 1, 0, 22050};  // 24-bit mono PCM
+    putTemplateAudioFormats(expected.get(), chosen);
     EXPECT_EQ(std::memcmp(record.get(), expected.get(), record->totalSize), 0);
     EXPECT_EQ(callSlot<HRESULT>(made, kApply), S_OK);
 
@@ -396,7 +387,7 @@ TEST_F(PropertyPages, AudioChangesWriteOnlyTheAudioFields) {
     window.control(1014)->checked = false;
     EXPECT_EQ(headless::sendCommand(&window, 1014, platform::kNotifyClicked), 0);
     expectCombosEnabled(false);
-    expected->hasAudio = 0;
+    putAt(expected.get(), 60, std::int32_t{0});
     EXPECT_EQ(std::memcmp(record.get(), expected.get(), record->totalSize), 0);
     EXPECT_EQ(dirtyState(made), S_OK);
 
@@ -405,15 +396,16 @@ TEST_F(PropertyPages, AudioChangesWriteOnlyTheAudioFields) {
     window.control(1014)->checked = true;
     headless::sendCommand(&window, 1014, platform::kNotifyClicked);
     expectCombosEnabled(true);
-    expected->hasAudio = 1;
-    expected->audio = expected->audio2 = vegas::initAudioFormat(1, 48000, 24, 1);
+    putAt(expected.get(), 60, std::int32_t{1});
+    chosen.rate = 48000;
+    putTemplateAudioFormats(expected.get(), chosen);
     EXPECT_EQ(std::memcmp(record.get(), expected.get(), record->totalSize), 0);
     close(made, site);
 }
 
 TEST_F(PropertyPages, AudioOffOpensDisabled) {
     Record record = templateRecord(1);
-    record->hasAudio = 0;
+    putAt(record.get(), 60, std::int32_t{0});
     FakePageHost host(record.get());
     FakePageSite site;
     void* made = page(kAudioPage);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "harness/host_records.h"
 #include "harness/host_token.h"
 #include "harness/read_host.h"
 #include "harness/test_avi.h"
@@ -137,16 +138,39 @@ TEST_F(ReadAudio, FormatsAndSlots) {
     ASSERT_EQ(file_->GetStreamText(text, 64, 1, 2), S_OK);
     EXPECT_EQ(std::u16string(text), u"48000 Hz, 16 Bit, 6 channels");
 
+    // Extensible 16-bit 5.1 (mask 0x3F), 10 sample frames.
+    HostAudio surround;
+    surround.channels = 6;
+    surround.channelMask = 0x3F;
+    const Bytes expected = audioStreamRecordBytes(surround, 10);
     vegas::HostStreamFormat format{};
     ASSERT_EQ(audio_->GetOutputFormat(&format), S_OK);
-    EXPECT_EQ(audio_->CheckFormat(&format), S_OK);
-    format.format.audio.nSamplesPerSec = 44100;
-    EXPECT_EQ(audio_->CheckFormat(&format), S_FALSE);
+    EXPECT_EQ(0, std::memcmp(&format, expected.data(), 184));
+    ASSERT_EQ(audio_->GetFileFormat(&format), S_OK);
+    EXPECT_EQ(0, std::memcmp(&format, expected.data(), 184));
+
+    // The format check looks at kind, bits, channels, rate and block
+    // align; not at the mask or the bytes per second.
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+        HRESULT expected;
+    } checks[] = {
+        {"equal", 0, 184, S_OK},
+        {"another mask", 88 + 16, 0x60F, S_OK},
+        {"other bytes per second", 88 + 28, 1, S_OK},
+        {"another rate", 88 + 8, 44100, S_FALSE},
+        {"another sample type", 88 + 4, 3, S_FALSE},
+        {"fewer channels", 88 + 12, 0x000C0002, S_FALSE},  // 2 channels, block align 12
+        {"another block align", 88 + 12, 0x00180006, S_FALSE},
+    };
+    for (const auto& c : checks) {
+        std::memcpy(&format, expected.data(), 184);
+        putAt(&format, c.offset, c.value);
+        EXPECT_EQ(audio_->CheckFormat(&format), c.expected) << c.what;
+    }
     EXPECT_EQ(audio_->CheckFormat(nullptr), E_INVALIDARG);
-    vegas::HostStreamFormat fileFormat{};
-    ASSERT_EQ(audio_->GetFileFormat(&fileFormat), S_OK);
-    EXPECT_EQ(fileFormat.format.audio.channelMask, 0x3Fu);
-    EXPECT_EQ(fileFormat.format.audio.nChannels, 6);
 
     std::int32_t kind = 0, index = -1, index2 = -1;
     EXPECT_EQ(audio_->GetStreamType(&kind, &index, &index2), S_OK);

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "harness/host_records.h"
 #include "harness/host_token.h"
 #include "harness/read_host.h"
 #include "harness/test_avi.h"
 #include "host/result_codes.h"
 #include "plugins/common/support/temp_folder.h"
+#include "riff/fourcc.h"
 
 namespace {
 
@@ -72,46 +74,30 @@ TEST_F(ReadFile, StreamListRecordsAndTexts) {
     vegas::HostStreamFormat formats[3];
     std::memset(formats, 0xEE, sizeof formats);
     ASSERT_EQ(file->GetStreamFormats(0, 3, formats), S_OK);
-    std::vector<std::uint8_t> expected(184, 0);
-    auto put = [&](std::size_t offset, const auto& value) {
-        std::memcpy(expected.data() + offset, &value, sizeof value);
-    };
-    put(0, std::int32_t{184});
-    put(4, std::int32_t{2});
-    put(8, std::int64_t{3});
-    put(24, std::int32_t{64});
-    put(28, std::int32_t{-1});
-    put(40, 25.0);
-    put(48, 1.0);
-    AviBitmapInfoHeader bitmap{};
-    bitmap.biSize = 40 + 32;
-    bitmap.biWidth = 64;
-    bitmap.biHeight = 48;
-    bitmap.biPlanes = 1;
-    bitmap.biBitCount = 24;
-    std::memcpy(&bitmap.biCompression, "T8RG", 4);
-    bitmap.biSizeImage = 64 * 48 * 4;
-    put(88, bitmap);
+    Bytes expected(184, 0);
+    putAt(expected.data(), 0, std::int32_t{184});
+    putAt(expected.data(), 4, std::int32_t{2});
+    putAt(expected.data(), 8, std::int64_t{3});
+    putAt(expected.data(), 24, std::int32_t{64});
+    putAt(expected.data(), 28, std::int32_t{-1});
+    putAt(expected.data(), 40, 25.0);
+    putAt(expected.data(), 48, 1.0);
+    putBitmapHeader(expected.data(), 88, 64, 48, 24, riff::makeFourcc("T8RG"), 64 * 48 * 4);
+    putAt(expected.data(), 88, std::uint32_t{40 + 32});  // the stream header follows
     EXPECT_EQ(0, std::memcmp(&formats[0], expected.data(), 184)) << "video record";
 
-    std::vector<std::uint8_t> audio(184, 0);
-    const std::int32_t audioHead[] = {184, 1};
-    std::memcpy(audio.data(), audioHead, 8);
-    const std::int64_t sampleFrames = 1920 * 3;
-    std::memcpy(audio.data() + 8, &sampleFrames, 8);
-    const std::int32_t value24 = 32;
-    std::memcpy(audio.data() + 24, &value24, 4);
-    EXPECT_EQ(0, std::memcmp(&formats[1], audio.data(), 88)) << "audio record head";
-    EXPECT_EQ(0, std::memcmp(reinterpret_cast<const std::uint8_t*>(&formats[1]) + 128,
-                             audio.data() + 128, 56));
-    const vegas::_sfwaveformat& wave = formats[1].format.audio;
-    EXPECT_EQ(wave.initValue, 32);
-    EXPECT_EQ(wave.wFormatTag, 1);
-    EXPECT_EQ(wave.nChannels, 2);
-    EXPECT_EQ(wave.nSamplesPerSec, 48000u);
-    EXPECT_EQ(wave.nBlockAlign, 4);
-    EXPECT_EQ(wave.wBitsPerSample, 16);
-    EXPECT_EQ(formats[2].format.audio.nChannels, 1);
+    // Both audio streams are short-form 16-bit PCM at 48 kHz: no mask.
+    HostAudio stereo;
+    EXPECT_EQ(Bytes(reinterpret_cast<const std::uint8_t*>(&formats[1]),
+                    reinterpret_cast<const std::uint8_t*>(&formats[1]) + 184),
+              audioStreamRecordBytes(stereo, 1920 * 3))
+        << "stereo record";
+    HostAudio mono;
+    mono.channels = 1;
+    EXPECT_EQ(Bytes(reinterpret_cast<const std::uint8_t*>(&formats[2]),
+                    reinterpret_cast<const std::uint8_t*>(&formats[2]) + 184),
+              audioStreamRecordBytes(mono, 960 * 3))
+        << "mono record";
 
     EXPECT_EQ(text(file, -1, 1), u"Tervolin AVI");
     EXPECT_EQ(text(file, -1, 7, S_FALSE), u"");

@@ -170,7 +170,8 @@ TEST_F(ReadInternals, ADecompressionThatCannotBeginIsNotHeld) {
 }
 
 // Rates a file may not divide by: audio streams with a block size or a
-// sample rate of 0 are left out of the stream list, and a video stream
+// sample rate of 0, or a rate the host's audio format cannot hold (above
+// 2^31 - 1), are left out of the stream list, and a video stream
 // without chunks opens with no rate rather than dividing by its frame count.
 TEST_F(ReadInternals, ZeroRatesFromTheFile) {
     vegas_harness::TestAvi avi;
@@ -186,7 +187,7 @@ TEST_F(ReadInternals, ZeroRatesFromTheFile) {
         const struct {
             std::uint16_t channels;
             std::uint32_t rate;
-        } audio[] = {{0, 48000}, {2, 0}, {2, 48000}};
+        } audio[] = {{0, 48000}, {2, 0}, {1, 0x80000000u}, {2, 48000}};
         for (const auto& a : audio)
             writer.stream(writer.addStream(avi::kAudio))
                 .setAudioFormat(1, a.channels, a.rate, 16, 0);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/host_records.h"
 #include "harness/host_token.h"
 #include "harness/read_host.h"
 #include "harness/test_avi.h"
@@ -103,24 +104,29 @@ TEST_F(ReadVideo, EveryFrameOfEveryFormatDecodes) {
 
 TEST_F(ReadVideo, FrameRecordAndSlots) {
     ASSERT_TRUE(open(AviSpec{}));
+    // The 208-byte frame record from its offset table: frame 0, 1.0 at
+    // 16, the frame's bytes 24, 1 at 28, bytes 24 to 87 of the output
+    // format at 32, its BITMAPINFOHEADER (BGRX, BI_RGB) at 96, the plane
+    // layout at 136 (one plane: pitch 256, no further planes).
+    vegas::HostStreamFormat output{};
+    ASSERT_EQ(video_->GetOutputFormat(&output), S_OK);
+    const auto* outputBytes = reinterpret_cast<const std::uint8_t*>(&output);
+    Bytes expected(208, 0);
+    putAt(expected.data(), 0, std::int64_t{-5});
+    putAt(expected.data(), 16, 1.0);
+    putAt(expected.data(), 24, std::int32_t{64 * 48 * 4});
+    putAt(expected.data(), 28, std::int32_t{1});
+    std::memcpy(expected.data() + 32, outputBytes + 24, 64);
+    putBitmapHeader(expected.data(), 96, 64, 48, 32, 0, 64 * 48 * 4);
+    putAt(expected.data(), 96, std::uint32_t{40 + 32});  // the file's, with its stream header
+    putAt(expected.data(), 136, std::int32_t{64 * 4});
+    EXPECT_EQ(Bytes(outputBytes + 88, outputBytes + 128),
+              Bytes(expected.begin() + 96, expected.begin() + 136));
     vegas::HostFrameRecord record;
     std::memset(&record, 0xEE, sizeof record);
     ASSERT_EQ(video_->GetFrameRecord(-5, nullptr, &record), S_OK);
-    EXPECT_EQ(record.frame, -5);
-    EXPECT_EQ(record.value8, 0);
-    EXPECT_EQ(record.value16, 1.0);
-    EXPECT_EQ(record.frameBytes, 64 * 48 * 4);
-    EXPECT_EQ(record.value28, 1);
-    vegas::HostStreamFormat output{};
-    ASSERT_EQ(video_->GetOutputFormat(&output), S_OK);
-    EXPECT_EQ(0, std::memcmp(record.outputFormatBytes24,
-                             reinterpret_cast<const std::uint8_t*>(&output) + 24, 64));
-    EXPECT_EQ(0, std::memcmp(&record.bitmap, &output.format.video, 40));
-    EXPECT_EQ(record.planes.pitch0, 64 * 4);
-    EXPECT_EQ(record.planes.offset1, 0);
-    EXPECT_EQ(record.planes.offset2, 0);
-    const std::vector<std::uint8_t> zeros(52, 0);
-    EXPECT_EQ(0, std::memcmp(record.zero156, zeros.data(), 52));
+    const auto* recordBytes = reinterpret_cast<const std::uint8_t*>(&record);
+    EXPECT_EQ(Bytes(recordBytes, recordBytes + 208), expected);
 
     vegas::HostStreamFormat fileFormat{};
     ASSERT_EQ(video_->GetFileFormat(&fileFormat), S_OK);

@@ -10,23 +10,42 @@
 
 namespace {
 
+// The 32 bytes of each format, laid out field by field: record size,
+// sample type, rate, channels, block align, mask, flags, tag, bits, bytes
+// per second.
 TEST(RenderTemplateRecords, AudioFormats) {
     const struct {
         const char* what;
         std::uint16_t tag;
         std::int32_t rate;
         std::uint16_t bits, channels;
-        vegas::HostAudioFormat expected;
+        std::int32_t sampleType, flags;
+        std::uint16_t blockAlign, storedTag, storedBits;
     } cases[] = {
-        {"48 kHz 16-bit stereo", 1, 48000, 16, 2, {32, 2, 48000, 2, 4, 0, 0, 0, 0, 192000}},
-        {"20-bit PCM in 24-bit samples", 1, 44100, 20, 2, {32, 3, 44100, 2, 6, 0, 0, 0, 0, 264600}},
-        {"12-bit PCM: no host sample type", 1, 8000, 12, 1, {32, 0, 8000, 1, 1, 0, 8, 1, 12, 8000}},
-        {"32-bit float", 3, 96000, 32, 6, {32, 5, 96000, 6, 24, 0, 0, 0, 0, 2304000}},
+        {"48 kHz 16-bit stereo", 1, 48000, 16, 2, 2, 0, 4, 0, 0},
+        {"20-bit PCM in 24-bit samples", 1, 44100, 20, 2, 3, 0, 6, 0, 0},
+        {"12-bit PCM: no host sample type", 1, 8000, 12, 1, 0, 8, 1, 1, 12},
+        {"32-bit float", 3, 96000, 32, 6, 5, 0, 24, 0, 0},
     };
     for (const auto& c : cases) {
-        const vegas::HostAudioFormat format =
+        SCOPED_TRACE(c.what);
+        std::uint8_t expected[32] = {};
+        auto put = [&](std::size_t offset, const auto& value) {
+            std::memcpy(expected + offset, &value, sizeof value);
+        };
+        put(0, std::int32_t{32});
+        put(4, c.sampleType);
+        put(8, c.rate);
+        put(12, c.channels);
+        put(14, c.blockAlign);
+        put(20, c.flags);
+        put(24, c.storedTag);
+        put(26, c.storedBits);
+        put(28, static_cast<std::int32_t>(c.blockAlign * c.rate));
+        const vegas::_sfwaveformat format =
             vegas::initAudioFormat(c.tag, c.rate, c.bits, c.channels);
-        EXPECT_EQ(0, std::memcmp(&format, &c.expected, sizeof format)) << c.what;
+        ASSERT_EQ(sizeof format, 32u);
+        EXPECT_EQ(0, std::memcmp(&format, expected, 32));
     }
 }
 

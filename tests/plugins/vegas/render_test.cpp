@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "avi/avi_reader.h"
 #include "fileio/win_file.h"
 #include "harness/host_token.h"
-#include "harness/render_run.h"
+#include "harness/render_checks.h"
 #include "harness/test_avi.h"
 #include "host/result_codes.h"
 #include "plugins/common/support/temp_folder.h"
@@ -22,18 +22,11 @@ namespace {
 
 using namespace vegas_harness;
 
-class Render : public ::testing::Test {
+class Render : public RenderAndRead {
 protected:
     void SetUp() override {
-        renderClass_ = createRenderClass();
-        readClass_ = createReadClass();
-        ASSERT_NE(renderClass_, nullptr);
-        ASSERT_NE(readClass_, nullptr);
+        RenderAndRead::SetUp();
         ASSERT_EQ(renderClass_->GetTemplateCount(&templates_), S_OK);
-    }
-    void TearDown() override {
-        if (renderClass_ != nullptr) renderClass_->Release();
-        if (readClass_ != nullptr) readClass_->Release();
     }
 
     // The compressed FourCC and whether the template carries alpha.
@@ -43,23 +36,6 @@ protected:
         const vegas::SfTemplateRecord copy = *templ;
         std::free(templ);
         return copy;
-    }
-
-    // The file's chunks of stream `number` in file order, as written.
-    static std::vector<std::vector<std::uint8_t>> chunksOf(const std::string& path,
-                                                           std::size_t number) {
-        fileio::WinFile file;
-        EXPECT_TRUE(file.open(path.c_str(), fileio::kOpenRead));
-        AviReader reader;
-        EXPECT_TRUE(reader.parse(file, false)) << reader.errorText();
-        std::vector<std::vector<std::uint8_t>> chunks;
-        for (const AviChunkEntry& entry : reader.streams().at(number)->odmlChunks) {
-            std::vector<std::uint8_t> bytes(entry.size);
-            file.seekChecked(entry.offset);
-            file.readChecked(bytes.data(), bytes.size());
-            chunks.push_back(std::move(bytes));
-        }
-        return chunks;
     }
 
     // The ckids of idx1 in file order: 'dc' for video, 'wb' for audio.
@@ -75,10 +51,7 @@ protected:
         return order;
     }
 
-    vegas::ISfRenderFileClass* renderClass_ = nullptr;
-    vegas::ISfReadFileClass* readClass_ = nullptr;
     std::int32_t templates_ = 0;
-    plugin_test::TempFolder folder_;
 };
 
 bool rgbFourcc(std::uint32_t fcc, std::uint32_t rgb, std::uint32_t rgba) {
@@ -122,7 +95,7 @@ TEST_F(Render, EveryTemplateRendersAndReadsBack) {
 
             // Our own reads first: on Windows the plug-in's file objects
             // keep the file to themselves.
-            const std::vector<std::vector<std::uint8_t>> chunks = chunksOf(path, 0);
+            const std::vector<std::vector<std::uint8_t>> chunks = writtenChunks(path, 0);
             ASSERT_EQ(chunks.size(), static_cast<std::size_t>(size.frames));
             TestAvi direct;
             direct.sourceFormat = alpha ? TERVOLIN_BGRA : TERVOLIN_BGRX;
@@ -200,7 +173,7 @@ TEST_F(Render, AudioPacing) {
         spec.width = 16;
         spec.height = 8;
         VideoRenderHost video(spec);
-        AudioRenderHost audio(c.audioFrames, 48000, c.overreport);
+        AudioRenderHost audio(c.audioFrames, HostAudio{}, c.overreport);
         const std::string path = folder_.file("a.avi");
         ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);
         EXPECT_EQ(audio.asked(), c.asked);
@@ -211,7 +184,7 @@ TEST_F(Render, AudioPacing) {
             expected = "a" + std::string(static_cast<std::size_t>(c.frames), 'v');
         }
         EXPECT_EQ(chunkOrder(path), expected);
-        const std::vector<std::vector<std::uint8_t>> written = chunksOf(path, 1);
+        const std::vector<std::vector<std::uint8_t>> written = writtenChunks(path, 1);
         std::vector<std::uint8_t> all;
         for (const auto& chunk : written)
             all.insert(all.end(), chunk.begin(), chunk.end());
@@ -230,7 +203,7 @@ TEST_F(Render, NoFramesGivesAnEmptyFile) {
     AudioRenderHost audio(48000);
     const std::string path = folder_.file("e.avi");
     ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);
-    EXPECT_TRUE(chunksOf(path, 0).empty());
+    EXPECT_TRUE(writtenChunks(path, 0).empty());
     EXPECT_EQ(chunkOrder(path), "");
     EXPECT_TRUE(audio.asked().empty());
 }
@@ -248,18 +221,36 @@ TEST_F(Render, BrokenHostRatesCreateNoFile) {
         EXPECT_EQ(renderFile(renderClass_, 1, path, &video, nullptr, nullptr), E_FAIL);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    for (const std::uint16_t blockAlign : {std::uint16_t{0}}) {
+}
+
+// Host audio formats that state no samples the file could describe fail
+// before any file exists.
+TEST_F(Render, BrokenHostAudioFormatsCreateNoFile) {
+    struct Case {
+        const char* what;
+        HostAudio format;
+    };
+    std::vector<Case> cases(6);
+    cases[0] = {"block align 0", HostAudio{}};
+    cases[0].format.blockAlign = 0;
+    cases[1] = {"block align not of the samples", HostAudio{}};
+    cases[1].format.blockAlign = 6;
+    cases[2] = {"rate 0", pcm16Stereo(0)};
+    cases[3] = {"rate beyond a signed 32-bit number", pcm16Stereo(0x80000000u)};
+    cases[4] = {"an unknown sample type", HostAudio{}};
+    cases[4].format.sampleType = 77;
+    cases[5] = {"no sample type, and no tag with flag 8", HostAudio{}};
+    cases[5].format.sampleType = 0;
+    cases[5].format.tag = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         VideoRenderHost video(VideoSpec{});
-        AudioRenderHost audio(48000);
-        audio.setBlockAlign(blockAlign);
+        AudioRenderHost audio(48000, c.format);
         const std::string path = folder_.file("b.avi");
         EXPECT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), E_FAIL);
         EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(audio.references(), 1u);
     }
-    VideoRenderHost video(VideoSpec{});
-    AudioRenderHost audio(48000, 0);
-    EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("z.avi"), &video, &audio, nullptr), E_FAIL);
-    EXPECT_FALSE(std::filesystem::exists(folder_.file("z.avi")));
 }
 
 // Where size_t has 32 bits, a host rate whose second of audio does not fit
@@ -268,7 +259,7 @@ TEST_F(Render, BrokenHostRatesCreateNoFile) {
 TEST_F(Render, AudioBufferBeyondTheAddressSpaceFails) {
     if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit size_t does not wrap";
     VideoRenderHost video(VideoSpec{});
-    AudioRenderHost audio(0, (1u << 30) + 1, 1000);
+    AudioRenderHost audio(0, pcm16Stereo((1u << 30) + 1), 1000);
     EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("w.avi"), &video, &audio, nullptr), E_FAIL);
     EXPECT_TRUE(audio.asked().empty());
 }
@@ -398,59 +389,6 @@ TEST_F(Render, RenderFileSlotsAndLifetime) {
     EXPECT_EQ(file->Release(), 0u);
     EXPECT_EQ(video.references(), 1u);
     std::free(templ);
-}
-
-}  // namespace
-
-namespace {
-
-// Files for the readers we did not write: one render per template into the
-// folder named by TERVOLIN_RENDER_SAMPLES, with the manifest they check
-// against. Skipped without the variable.
-TEST(RenderSamples, ForTheCheckers) {
-    const char* folder = std::getenv("TERVOLIN_RENDER_SAMPLES");
-    if (folder == nullptr) GTEST_SKIP() << "TERVOLIN_RENDER_SAMPLES not set";
-    vegas::ISfRenderFileClass* renderClass = createRenderClass();
-    ASSERT_NE(renderClass, nullptr);
-    std::int32_t templates = 0;
-    ASSERT_EQ(renderClass->GetTemplateCount(&templates), S_OK);
-    const std::string base = std::string(folder) + "/";
-    std::FILE* manifest = std::fopen((base + "manifest.json").c_str(), "w");
-    ASSERT_NE(manifest, nullptr);
-    std::fprintf(manifest, "{\"files\": [\n");
-    constexpr std::int64_t kFrames = 30;
-    constexpr std::int64_t kSamples = 60000;  // two audio chunks
-    for (std::int32_t index = 0; index < templates; ++index) {
-        vegas::SfTemplateRecord* templ = nullptr;
-        ASSERT_EQ(renderClass->GetTemplate(&templ, index), S_OK);
-        const std::uint32_t fcc = templ->stream.biCompression;
-        VideoSpec spec;
-        spec.width = 96;
-        spec.height = 64;
-        spec.frames = kFrames;
-        spec.alpha = templ->hasAlpha != 0;
-        std::free(templ);
-        VideoRenderHost video(spec);
-        AudioRenderHost audio(kSamples);
-        const std::string name = "render_" + std::to_string(index) + ".avi";
-        ASSERT_EQ(renderFile(renderClass, index, base + name, &video, &audio, nullptr), S_OK);
-        const char fourcc[5] = {static_cast<char>(fcc), static_cast<char>(fcc >> 8),
-                                static_cast<char>(fcc >> 16), static_cast<char>(fcc >> 24), 0};
-        std::fprintf(manifest,
-                     "  {\"name\": \"%s\", \"first_limit\": %u, \"avix_limit\": %u, "
-                     "\"frame_rate\": 25, \"streams\": [\n"
-                     "    {\"kind\": \"video\", \"fourcc\": \"%s\", \"chunks\": %d, "
-                     "\"non_empty_chunks\": %d, \"width\": %d, \"height\": %d},\n"
-                     "    {\"kind\": \"audio\", \"chunks\": 2, \"samples\": %d, "
-                     "\"sample_rate\": 48000, \"channels\": 2, \"bits\": 16, "
-                     "\"extensible\": false}]}%s\n",
-                     name.c_str(), 0x3FFFFFFEu, 0x7FFFFFFEu, fourcc, static_cast<int>(kFrames),
-                     static_cast<int>(kFrames), spec.width, spec.height, static_cast<int>(kSamples),
-                     index + 1 == templates ? "" : ",");
-    }
-    std::fprintf(manifest, "]}\n");
-    std::fclose(manifest);
-    renderClass->Release();
 }
 
 }  // namespace

@@ -11,6 +11,24 @@
 
 namespace vegas_harness {
 
+// Slots of a page as the host calls them, and the render class's pages.
+namespace page_slots {
+enum PageSlot {
+    kRelease = 2,
+    kSetPageSite = 3,
+    kActivate = 4,
+    kDeactivate = 5,
+    kGetPageInfo = 6,
+    kSetObjects = 7,
+    kIsPageDirty = 10,
+    kApply = 11,
+    kSetSourceFormat = 14,
+    kOnConnect = 16,
+};
+enum PageIndex { kVideoPage = 0, kAudioPage = 1 };
+}  // namespace page_slots
+
+TERVOLIN_COM_DERIVED_BEGIN
 class FakePageSite final : public IPropertyPageSite {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** result) override {
@@ -26,6 +44,7 @@ public:
 
     ULONG references = 0;
 };
+TERVOLIN_COM_DERIVED_END
 
 class FakePageHost final : public vegas::ISfPageHostObject {
 public:

@@ -49,19 +49,17 @@ HRESULT VideoRenderHost::GetFrameCount(std::int64_t* count) {
 
 HRESULT VideoRenderHost::GetReadVideoFormat(vegas::HostStreamFormat* format) {
     if (failure_.call == HostFailure::videoFormat) return failure_.result;
-    format->recordSize = 184;
-    format->kind = vegas::kStreamKindVideo;
-    format->length = spec_.frames;
-    format->fieldOrder = spec_.fieldOrder;
-    format->frameRate = spec_.rate;
-    format->hasAlpha = spec_.alpha ? 1 : 0;
-    AviBitmapInfoHeader& bitmap = format->format.video;
-    bitmap.biSize = 40;
-    bitmap.biWidth = spec_.width;
-    bitmap.biHeight = spec_.height;
-    bitmap.biPlanes = 1;
-    bitmap.biBitCount = 32;
-    bitmap.biCompression = 0;
+    std::memset(format, 0, 184);
+    putAt(format, 0, std::int32_t{184});
+    putAt(format, 4, std::int32_t{2});
+    putAt(format, 8, spec_.frames);
+    putAt(format, 24, std::int32_t{64});
+    putAt(format, 28, std::int32_t{-1});
+    putAt(format, 36, spec_.fieldOrder);
+    putAt(format, 40, spec_.rate);
+    putAt(format, 48, 1.0);
+    putAt(format, 64, std::int32_t{spec_.alpha ? 1 : 0});
+    putBitmapHeader(format, 88, spec_.width, spec_.height, 32, 0, 0);  // BI_RGB
     return S_OK;
 }
 
@@ -85,10 +83,11 @@ HRESULT VideoRenderHost::GetRenderFrame(std::int64_t frame, vegas::SfMemoryToken
         std::copy(source.begin(), source.end(), copy->memory().begin());
         *token = *copy->token();
     }
-    *record = vegas::HostFrameRecord{};
-    record->frame = frame;
-    record->frameBytes = static_cast<std::int32_t>(source.size());
-    record->planes.pitch0 = spec_.width * 4 + spec_.extraPitch;
+    // One plane: the pitch of plane 0 in the plane layout at 136.
+    std::memset(record, 0, 208);
+    putAt(record, 0, frame);
+    putAt(record, 24, static_cast<std::int32_t>(source.size()));
+    putAt(record, 136, spec_.width * 4 + spec_.extraPitch);
     *dataSize = static_cast<std::int64_t>(source.size());
     void* const key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(++handles_));
     *handle = key;
@@ -110,8 +109,11 @@ HRESULT VideoRenderHost::ReleaseRenderFrame(void* handle) {
     return S_OK;
 }
 
-AudioRenderHost::AudioRenderHost(std::int64_t frames, std::uint32_t rate, std::int64_t overreport)
-    : rate_(rate), overreport_(overreport), samples_(static_cast<std::size_t>(frames) * 4) {
+AudioRenderHost::AudioRenderHost(std::int64_t frames, const HostAudio& format,
+                                 std::int64_t overreport)
+    : format_(format),
+      overreport_(overreport),
+      samples_(static_cast<std::size_t>(frames) * format.frameBytes()) {
     std::uint32_t state = 12345;
     for (std::uint8_t& byte : samples_) {
         state = state * 1664525u + 1013904223u;
@@ -119,39 +121,37 @@ AudioRenderHost::AudioRenderHost(std::int64_t frames, std::uint32_t rate, std::i
     }
 }
 
+std::int64_t AudioRenderHost::frameCount() const {
+    const std::size_t block = format_.frameBytes();
+    return block == 0 ? 0 : static_cast<std::int64_t>(samples_.size() / block);
+}
+
 HRESULT AudioRenderHost::QueryInterface(REFIID iid, void** result) {
     return answer(iid, vegas::kIidReadAudioStream, result);
 }
 
 HRESULT AudioRenderHost::GetSampleCount(std::int64_t* count) {
-    *count = static_cast<std::int64_t>(samples_.size() / 4);
+    *count = frameCount();
     return S_OK;
 }
 
 HRESULT AudioRenderHost::GetOutputFormat(vegas::HostStreamFormat* format) {
-    format->recordSize = 184;
-    format->kind = vegas::kStreamKindAudio;
-    format->value24 = 32;
-    vegas::_sfwaveformat& wave = format->format.audio;
-    wave.sampleType = 2;  // 16-bit PCM
-    wave.wFormatTag = 1;
-    wave.nChannels = 2;
-    wave.nSamplesPerSec = rate_;
-    wave.nBlockAlign = blockAlign_;
-    wave.nAvgBytesPerSec = rate_ * blockAlign_;
-    wave.wBitsPerSample = 16;
-    wave.channelMask = 3;
+    const Bytes record = audioStreamRecordBytes(format_, frameCount());
+    std::memcpy(format, record.data(), record.size());
     return S_OK;
 }
 
 HRESULT AudioRenderHost::ReadSamples(std::int64_t first, vegas::SfMemoryToken* token,
                                      std::int64_t count, std::int64_t* read) {
     asked_.push_back(count);
-    const std::int64_t total = static_cast<std::int64_t>(samples_.size() / 4);
-    const std::int64_t served = std::max<std::int64_t>(0, std::min(count, total - first));
-    if (token->mode != vegas::kTokenDirect || token->dataSize < served * 4) return E_INVALIDARG;
+    const std::int64_t block = format_.frameBytes();
+    const std::int64_t served = std::max<std::int64_t>(0, std::min(count, frameCount() - first));
+    if (token->mode != vegas::kTokenDirect || token->dataSize < served * block) {
+        return E_INVALIDARG;
+    }
     if (served > 0) {
-        std::memcpy(token->data, samples_.data() + first * 4, static_cast<std::size_t>(served) * 4);
+        std::memcpy(token->data, samples_.data() + first * block,
+                    static_cast<std::size_t>(served * block));
     }
     *read = served + overreport_;
     return served < count ? S_FALSE : S_OK;

@@ -1,8 +1,9 @@
 #pragma once
 // The host's side of rendering: a video render stream serving synthetic
-// bottom-up BGRX/BGRA frames, an audio stream serving 16-bit PCM, and a
-// progress object, each counting what the plug-in asked and able to fail
-// any call on demand.
+// bottom-up BGRX/BGRA frames, an audio stream serving samples of any host
+// audio format, and a progress object, each counting what the plug-in asked
+// and able to fail any call on demand. The records handed to the plug-in
+// are written byte by byte from the host's offset tables.
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "harness/host_records.h"
 #include "harness/host_token.h"
 #include "host/render_interfaces.h"
 
@@ -126,16 +128,15 @@ private:
 
 class AudioRenderHost : public HostStream<vegas::ISfReadAudioStream> {
 public:
-    // 16-bit stereo at `rate`, `frames` sample frames in all. `overreport`
-    // frames are added to every count the stream reports.
-    AudioRenderHost(std::int64_t frames, std::uint32_t rate = 48000, std::int64_t overreport = 0);
+    // `frames` sample frames of `format`. `overreport` frames are added to
+    // every count the stream reports.
+    explicit AudioRenderHost(std::int64_t frames, const HostAudio& format = HostAudio{},
+                             std::int64_t overreport = 0);
 
     // Every byte the stream serves, in order.
     const std::vector<std::uint8_t>& samples() const { return samples_; }
     // The counts asked, in order.
     const std::vector<std::int64_t>& asked() const { return asked_; }
-    // A format with this block align (0 makes a broken one).
-    void setBlockAlign(std::uint16_t blockAlign) { blockAlign_ = blockAlign; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override;
     HRESULT STDMETHODCALLTYPE GetSampleCount(std::int64_t* count) override;
@@ -152,12 +153,20 @@ public:
     void STDMETHODCALLTYPE DestructorSlot() override {}
 
 private:
-    std::uint32_t rate_;
-    std::uint16_t blockAlign_ = 4;
+    std::int64_t frameCount() const;
+
+    HostAudio format_;
     std::int64_t overreport_;
     std::vector<std::uint8_t> samples_;
     std::vector<std::int64_t> asked_;
 };
+
+// 16-bit stereo PCM at `rate`.
+inline HostAudio pcm16Stereo(std::uint32_t rate) {
+    HostAudio format;
+    format.rate = rate;
+    return format;
+}
 
 class ProgressHost : public HostObject<vegas::ISfRenderProgress> {
 public:
