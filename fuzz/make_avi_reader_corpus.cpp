@@ -1,7 +1,8 @@
 // Writes the seed corpus of avi_reader_fuzzer: files of the AVI writer
 // (one segment, several small segments, with and without audio, empty and
-// odd chunks, snapshots taken before finalisation) and hand-made hostile
-// files. Run it from the repository root after changing the file layout:
+// odd chunks, thousands of chunks, snapshots taken before finalisation) and
+// hand-made hostile files, among them hundreds of streams and streams that
+// share their chunk ids. Run it from the repository root after changing the file layout:
 //   build/release/bin/make_avi_reader_corpus fuzz/corpus/avi_reader
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "plugins/common/avi/avi_reader_test_support.h"
 #include "plugins/common/support/avi_samples.h"
+#include "plugins/common/support/fan_out_avi.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
     writerFile("video_audio", {{120, 80, 201, 90, 64, 300}, 64, true});
     writerFile("segments", {std::vector<std::uint32_t>(20, 150), 48, true});
     writerFile("empty_and_odd", {{0, 3, 100, 1, 0, 7, 0}, 3, true});
+    writerFile("many_chunks", {std::vector<std::uint32_t>(3000, 9), 5, true});
 
     const Bytes oneStream = strl(join({leaf("strh", videoStrh()), leaf("strf", Bytes(40, 0))}));
     Bytes idx1Entries = join({indexEntry("00dc", 0x10, 4, 4), indexEntry("01wb", 0, 16, 4)});
@@ -43,6 +46,22 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
                                                 leaf("idx1", idx1Entries)}))});
     out.push_back({"strl_without_strf",
                    handMadeAvi(join({strl(leaf("strh", videoStrh())), oneStream}))});
+
+    // 300 streams, every one with idx1 entries of its own number.
+    Bytes manyStrl, manyEntries;
+    for (std::uint32_t number = 0; number < 300; ++number) {
+        manyStrl.insert(manyStrl.end(), oneStream.begin(), oneStream.end());
+        const char id[5] = {char('0' + number / 10), char('0' + number % 10), 'd', 'c', 0};
+        put(manyEntries, AviIndexEntry{riff::makeFourcc(id), 0x10, 4, 4});
+    }
+    out.push_back({"many_streams",
+                   handMadeAvi(manyStrl, join({list("LIST", "movi", leaf("00dc", Bytes(4, 1))),
+                                               leaf("idx1", manyEntries)}))});
+    plugin_test::FanOut fanOut;
+    fanOut.videoStreams = 3;
+    fanOut.idx1Entries = 2000;
+    fanOut.streamHeader = Bytes(32, 0);
+    out.push_back({"fan_out", plugin_test::fanOutAvi(fanOut)});
     return out;
 }
 

@@ -1,9 +1,12 @@
-// Writes the seed corpus of vegas_read_fuzzer: tiny files of every
-// compressed format this build can write, with and without audio and with
-// repeated frames, and hostile variants of them (cut short, a stream header
-// of another format, a video format chunk without its stream header). Run
-// it from the repository root after changing the file layout:
+// Writes the seed corpus of vegas_read_fuzzer and of importer_fuzzer (both
+// read the same files): tiny files of every compressed format this build can
+// write, with and without audio and with repeated frames, hostile variants
+// of them (cut short, a stream header of another format, a huge frame
+// width), files of many chunks and of many streams of several sample
+// layouts, and video streams that all answer to the chunk ids of stream 0.
+// Run it from the repository root after changing the file layout:
 //   build/release/bin/make_vegas_read_corpus fuzz/corpus/vegas_read
+//   build/release/bin/make_vegas_read_corpus fuzz/corpus/importer
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "harness/test_avi.h"
+#include "plugins/common/support/fan_out_avi.h"
 
 namespace {
 
@@ -81,6 +85,42 @@ int main(int argc, char** argv) {
                        save(name + "_huge_width", hugeFrame);
         }
     }
+    // Many chunks: 300 frames, some repeated, each with an audio chunk.
+    vegas_harness::AviSpec manyChunks;
+    manyChunks.width = 16;
+    manyChunks.height = 8;
+    manyChunks.smallIndexReserve = true;
+    manyChunks.pictures.assign(300, true);
+    for (std::size_t i = 7; i < manyChunks.pictures.size(); i += 11) manyChunks.pictures[i] = false;
+    vegas_harness::AudioSpec shortChunks;
+    shortChunks.chunkBytes.assign(300, 32);
+    manyChunks.audio = {shortChunks};
+    written += vegas_harness::writeTestAvi(folder + "/many_chunks", manyChunks, nullptr);
+
+    // Many streams: audio streams of several layouts around the video.
+    vegas_harness::AviSpec manyStreams;
+    manyStreams.width = 16;
+    manyStreams.height = 8;
+    manyStreams.smallIndexReserve = true;
+    const std::uint16_t layouts[][2] = {{2, 16}, {1, 8}, {6, 24}, {2, 32}, {3, 16}};
+    for (int i = 0; i < 20; ++i) {
+        vegas_harness::AudioSpec audio;
+        audio.channels = layouts[i % 5][0];
+        audio.bits = layouts[i % 5][1];
+        audio.chunkBytes = {std::uint32_t(audio.channels * audio.bits / 8 * 40)};
+        manyStreams.audio.push_back(audio);
+    }
+    written += vegas_harness::writeTestAvi(folder + "/many_streams", manyStreams, nullptr);
+    manyStreams.audioFirst = true;
+    manyStreams.audio.resize(4);
+    written += vegas_harness::writeTestAvi(folder + "/audio_first", manyStreams, nullptr);
+
+    // Three video streams that all answer to '00', 2559 empty lists apart.
+    plugin_test::FanOut fanOut;
+    fanOut.videoStreams = 3;
+    fanOut.idx1Entries = 500;
+    fanOut.streamHeader = plugin_test::codecStreamHeader(fanOut.width, fanOut.height);
+    written += save(folder + "/fan_out", plugin_test::fanOutAvi(fanOut));
     std::printf("%d seeds\n", written);
     return 0;
 }

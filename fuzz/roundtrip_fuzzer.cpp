@@ -1,15 +1,25 @@
 // Fuzz target: compress then decompress through the exported functions, with
-// the route, size, interlacing, thread count and caller layout drawn from the
-// input and the pixels taken from the rest of it. Every frame must come back
+// the route, target, size, interlacing, thread count, colour conversion and
+// caller layout drawn from the input and the pixels taken from the rest of
+// it. A frame compressed to its own format's counterpart must come back
 // exactly, save the filler byte of a 4-byte format without alpha, which must
-// come back as 255 whatever the input held, and the padding between the
-// output's rows must stay as it was; a mismatch, a padding write or any
-// memory error is a finding.
+// come back as 255 whatever the input held. A frame compressed to another
+// format (RGB to YUV, 4:4:4 to 4:2:2, 4:2:0 or luma, packed 4:2:2 to 4:2:0:
+// the converting routes) is decoded twice, into buffers of different
+// contents, and both decodes must agree on every byte of the frame, so that
+// every byte is written; a YUV source bound for a YUV format keeps its luma
+// exactly. In every case the padding between and after the output's rows
+// must stay as it was; a mismatch, a padding write or any memory error is a
+// finding.
 //
 //   byte 0  route (pixel format)   byte 3  bits 0-2: threads - 1 (mod 3),
-//   byte 1  width                          bit 3: flip
-//   byte 2  height                 byte 4  bit 0: interlaced,
-//                                          bits 1-7: pitch slack (in units)
+//   byte 1  width                          bit 3: flip,
+//   byte 2  height                         bits 4-6: target (0: own
+//                                          counterpart, else a compressed
+//                                          format), bit 7: BT.601 (else 709)
+//                                  byte 4  bit 0: interlaced,
+//                                          bits 1-6: pitch slack (in units),
+//                                          bit 7: full range (else limited)
 //   bytes 5... pixels, repeated over every plane
 //
 // Packed formats take pitches and pointers in multiples of 4 bytes; flip
@@ -35,13 +45,16 @@ struct RouteShape {
     bool subsampled;        // 4:2:0 chroma
     int32_t bytesPerPixel;  // 2 to 4: packed, with rows and pointers in units of 4 bytes
     int fillerByte = -1;    // of a 4-byte pixel without alpha
+    // Luma in plane 0: every byte (planar) or the bytes at this offset of
+    // every 2 (packed 4:2:2); -1 for none checked.
+    int lumaOffset = -1;
 };
 
 constexpr RouteShape kRoutes[] = {
-    {TERVOLIN_I420, 3, true, 1},      {TERVOLIN_YV12, 3, true, 1},
-    {TERVOLIN_I444, 3, false, 1},     {TERVOLIN_YV24, 3, false, 1},
-    {TERVOLIN_Y8, 1, false, 1},       {TERVOLIN_YUY2, 1, false, 2},
-    {TERVOLIN_UYVY, 1, false, 2},     {TERVOLIN_RGB, 1, false, 3},
+    {TERVOLIN_I420, 3, true, 1, -1, 0},  {TERVOLIN_YV12, 3, true, 1, -1, 0},
+    {TERVOLIN_I444, 3, false, 1, -1, 0}, {TERVOLIN_YV24, 3, false, 1, -1, 0},
+    {TERVOLIN_Y8, 1, false, 1, -1, 0},   {TERVOLIN_YUY2, 1, false, 2, -1, 0},
+    {TERVOLIN_UYVY, 1, false, 2, -1, 1}, {TERVOLIN_RGB, 1, false, 3},
     {TERVOLIN_BGR, 1, false, 3},      {TERVOLIN_V308, 1, false, 3},
     {TERVOLIN_RGBX, 1, false, 4, 3},  {TERVOLIN_XRGB, 1, false, 4, 0},
     {TERVOLIN_BGRX, 1, false, 4, 3},  {TERVOLIN_XBGR, 1, false, 4, 0},
@@ -51,6 +64,21 @@ constexpr RouteShape kRoutes[] = {
     {TERVOLIN_V408A, 1, false, 4},    {TERVOLIN_AYUV, 1, false, 4},
     {TERVOLIN_VUYA, 1, false, 4},
 };
+
+// The compressed formats a frame may be bound for; 0 asks for the route's
+// own counterpart.
+constexpr int32_t kTargets[] = {0,
+                                TERVOLIN_COMP_RGB,
+                                TERVOLIN_COMP_RGBA,
+                                TERVOLIN_COMP_YUV444,
+                                TERVOLIN_COMP_YUV422,
+                                TERVOLIN_COMP_YUV420,
+                                TERVOLIN_COMP_YUV400,
+                                TERVOLIN_COMP_YUV444A};
+
+bool IsYuvTarget(int32_t target) {
+    return target != TERVOLIN_COMP_RGB && target != TERVOLIN_COMP_RGBA;
+}
 
 void Fail() {
     std::abort();
@@ -123,6 +151,34 @@ struct Frame {
     int32_t rows[3] = {};
 };
 
+// Whether the frames agree on every byte of every row.
+bool SameFrame(Frame& a, Frame& b) {
+    for (int p = 0; p < a.planeCount; ++p) {
+        for (int32_t y = 0; y < a.rows[p]; ++y) {
+            if (std::memcmp(a.Row(p, y), b.Row(p, y), static_cast<size_t>(a.bytesPerRow[p])) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the luma samples of plane 0 agree.
+bool SameLuma(const RouteShape& route, Frame& a, Frame& b) {
+    const int32_t step = route.bytesPerPixel == 2 ? 2 : 1;
+    for (int32_t y = 0; y < a.rows[0]; ++y) {
+        for (int32_t x = route.lumaOffset; x < a.bytesPerRow[0]; x += step) {
+            if (a.Row(0, y)[x] != b.Row(0, y)[x]) return false;
+        }
+    }
+    return true;
+}
+
+// One decode into `output`, whose padding must keep `fill`.
+bool Decode(int32_t handle, const uint8_t* compressed, int32_t size, Frame& output, uint8_t fill) {
+    return tervolin_decompress(handle, compressed, size, &output.planes) == TERVOLIN_OK &&
+           output.PaddingHolds(fill);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -132,8 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t height = 4 + data[2] % 125;
     const int32_t threads = 1 + (data[3] & 7) % kMaxThreads;
     const bool flip = route.bytesPerPixel >= 3 && (data[3] & 8);
+    const int32_t target = kTargets[(data[3] >> 4) & 7];
     const bool interlaced = data[4] & 1;
-    const int32_t slack = data[4] >> 1;
+    const int32_t slack = (data[4] >> 1) & 63;
     const uint8_t* pixels = data + 5;
     const size_t pixelCount = size - 5;
 
@@ -146,12 +203,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.ex_format = route.format;
     in.interlace = interlaced ? 1 : 0;
     in.flags = flip ? 1 : 0;
+    if (target != 0) {
+        in.color_space = (data[3] & 0x80) ? TERVOLIN_BT601 : TERVOLIN_BT709;
+        in.range = (data[4] & 0x80) ? TERVOLIN_RANGE_FULL : TERVOLIN_RANGE_LIMITED;
+    }
+    // The route's own counterpart, and the target resolved for this frame.
+    TervolinFrameType own = {0, 0, TERVOLIN_ANY};
+    TervolinFrameType resolved = {0, 0, target != 0 ? target : TERVOLIN_ANY};
     const void* header = nullptr;
     int32_t headerSize = 0, maxFrameSize = 0;
-    if (tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), nullptr, &header,
-                                &headerSize, &maxFrameSize) != TERVOLIN_OK) {
-        return 0;  // a size the route refuses (odd 4:2:0 or 4:2:2 sizes, interlaced heights)
+    if (tervolin_compress_query(handle, reinterpret_cast<TervolinFrameType*>(&in), &own, nullptr,
+                                nullptr) != TERVOLIN_OK ||
+        tervolin_compress_begin(handle, reinterpret_cast<TervolinFrameType*>(&in), &resolved,
+                                &header, &headerSize, &maxFrameSize) != TERVOLIN_OK) {
+        // A size the route refuses (odd 4:2:0 or 4:2:2 sizes, interlaced
+        // heights), or a target without a route from this format.
+        return 0;
     }
+    const bool exact = resolved.format == own.format;
     const std::vector<uint8_t> headerCopy(static_cast<const uint8_t*>(header),
                                           static_cast<const uint8_t*>(header) + headerSize);
 
@@ -178,16 +247,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The output's bytes start as a value that the padding must still hold
     // after the decode.
     constexpr uint8_t kUnwritten = 0xa5;
-    Frame output(route, width, height, slack + 3, kUnwritten);
     TervolinFrameTypeEx sameFormat = in;
     sameFormat.width = sameFormat.height = 0;
     if (tervolin_decompress_begin(handle, headerCopy.data(), headerSize,
                                   reinterpret_cast<TervolinFrameType*>(&sameFormat),
-                                  nullptr) != TERVOLIN_OK ||
-        tervolin_decompress(handle, compressed.get(), compressedSize, &output.planes) !=
-            TERVOLIN_OK ||
-        tervolin_decompress_end(handle) != TERVOLIN_OK || !output.PaddingHolds(kUnwritten)) {
-        Fail();
+                                  nullptr) != TERVOLIN_OK) {
+        if (exact) Fail();
+        return 0;  // a converting route without its way back
+    }
+    Frame output(route, width, height, slack + 3, kUnwritten);
+    if (!Decode(handle, compressed.get(), compressedSize, output, kUnwritten)) Fail();
+    if (!exact) {
+        // Unwritten bytes would keep the other fill.
+        constexpr uint8_t kOtherFill = 0x5a;
+        Frame again(route, width, height, slack + 3, kOtherFill);
+        if (!Decode(handle, compressed.get(), compressedSize, again, kOtherFill) ||
+            !SameFrame(output, again)) {
+            Fail();
+        }
+    }
+    if (tervolin_decompress_end(handle) != TERVOLIN_OK) Fail();
+    if (!exact) {
+        if (IsYuvTarget(resolved.format) && route.lumaOffset >= 0 && !SameLuma(route, input, output))
+            Fail();
+        return 0;
     }
     if (route.fillerByte >= 0) {
         for (int32_t y = 0; y < height; ++y) {
@@ -195,13 +278,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 input.Row(0, y)[4 * x + route.fillerByte] = 255;
         }
     }
-    for (int p = 0; p < route.planes; ++p) {
-        for (int32_t y = 0; y < input.rows[p]; ++y) {
-            if (std::memcmp(input.Row(p, y), output.Row(p, y),
-                            static_cast<size_t>(input.bytesPerRow[p])) != 0) {
-                Fail();
-            }
-        }
-    }
+    if (!SameFrame(input, output)) Fail();
     return 0;
 }

@@ -1,9 +1,13 @@
 // Fuzz target: arbitrary bytes as a file the Vegas plug-in is asked to read.
-// Runs the probe, then the full open through the read class (the file
+// Runs the probes (of a file on disk, by name and by handle, and of an
+// in-memory file), then the full open through the read class (the file
 // object and its streams read the bytes through an in-memory file behind
-// the plug-in's file opener), reads every frame of the video stream into a
-// host token and a few sample ranges of every audio stream. Any crash,
-// memory error, leak or allocation the input cannot justify is a finding.
+// the plug-in's file opener), asks every text and number query of the file
+// and its streams, reads every frame of the video stream into a host token
+// and a few sample ranges of every audio stream, clones the file and reads
+// through the clone, then closes and reopens it and reads again through a
+// stream handed out before. Any crash, memory error, leak or allocation the
+// input cannot justify is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +15,8 @@
 #include <vector>
 
 #include "avi/avi_reader.h"
+#include "fileio/win_file.h"
+#include "input_file.h"
 #include "kit/sf_read_streams.h"
 #include "module_tables.h"
 #include "plugins/common/support/file_doubles.h"
@@ -55,21 +61,103 @@ vegas::SfMemoryToken directToken(std::vector<std::uint8_t>& memory) {
     return token;
 }
 
-void readVideo(vegas::ISfReadFile* file) {
-    void* stream = nullptr;
-    if (file->GetStream(0, &stream, nullptr) != S_OK) return;
-    auto* video = static_cast<vegas::ISfReadVideoStream*>(stream);
+// Reads frames -1 to `limit` - 1 (and the last, past the end ones) of the
+// stream.
+void readFrames(vegas::ISfReadVideoStream* video, std::int64_t limit) {
     std::int64_t frames = 0;
     std::int32_t bytes = 0;
-    if (video->GetFrameCount(&frames) == S_OK && video->GetFrameBytes(&bytes) == S_OK &&
-        bytes > 0 && bytes <= kLargestFrame) {
-        std::vector<std::uint8_t> memory(static_cast<std::size_t>(bytes));
-        vegas::SfMemoryToken token = directToken(memory);
-        vegas::HostFrameRecord record{};
-        for (std::int64_t frame = -1; frame <= frames && frame < kFramesRead; ++frame)
-            video->ReadFrame(frame, nullptr, &token, &record, nullptr);
+    if (video->GetFrameCount(&frames) != S_OK || video->GetFrameBytes(&bytes) != S_OK ||
+        bytes <= 0 || bytes > kLargestFrame) {
+        return;
     }
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(bytes));
+    vegas::SfMemoryToken token = directToken(memory);
+    vegas::HostFrameRecord record{};
+    std::int64_t dataSize = 0;
+    for (std::int64_t frame = -1; frame <= frames && frame < limit; ++frame)
+        video->ReadFrame(frame, nullptr, &token, &record, &dataSize);
+    video->ReadFrame(frames - 1, nullptr, &token, &record, nullptr);
+    video->ReadFrame(frames, nullptr, &token, &record, nullptr);
+}
+
+void describeVideo(vegas::ISfReadVideoStream* video) {
+    std::int32_t kind = 0, index = 0;
+    std::int64_t value = 0;
+    double rate = 0;
+    vegas::HostStreamFormat format{};
+    vegas::HostFrameRecord record{};
+    video->GetCaps(&kind);
+    video->GetStreamType(&kind, &index, &index);
+    video->GetStreamLength(&value);
+    video->GetStreamStart(&value);
+    video->GetOutputFormat(&format);
+    video->GetFileFormat(&format);
+    video->GetFormat(&format);
+    video->GetFrameRecord(0, nullptr, &record);
+    video->GetValue21(&rate);
+    video->GetFrameRate(&rate);
+}
+
+// The stream's object, or null.
+vegas::ISfReadVideoStream* videoStream(vegas::ISfReadFile* file) {
+    void* stream = nullptr;
+    if (file->GetStream(0, &stream, nullptr) != S_OK) return nullptr;
+    return static_cast<vegas::ISfReadVideoStream*>(stream);
+}
+
+void readVideo(vegas::ISfReadFile* file) {
+    vegas::ISfReadVideoStream* video = videoStream(file);
+    if (video == nullptr) return;
+    describeVideo(video);
+    readFrames(video, kFramesRead);
     video->Release();
+}
+
+// Every text and number the host asks of the file and its streams, into
+// buffers of a fair and of a tiny size.
+void describeFile(vegas::ISfReadFile* file, std::int32_t streams) {
+    char16_t text[256];
+    std::uint64_t number = 0;
+    for (std::int32_t kind = 0; kind <= 6; ++kind) {
+        for (const std::int32_t capacity : {256, 1}) {
+            file->GetFileText(text, capacity, kind);
+            for (std::int32_t stream = -1; stream <= streams; ++stream)
+                file->GetStreamText(text, capacity, stream, kind);
+        }
+        for (const std::int32_t size : {8, 2}) {
+            file->GetFileNumber(&number, size, kind);
+            for (std::int32_t stream = -1; stream <= streams; ++stream)
+                file->GetStreamNumber(&number, size, stream, kind);
+        }
+    }
+    std::int64_t duration = 0;
+    file->GetDuration(&duration);
+    file->GetPath(text, 256);
+    if (streams <= 0 || streams > 4096) return;
+    std::vector<std::int32_t> kinds(static_cast<std::size_t>(streams));
+    file->GetStreamKinds(kinds.data());
+    std::vector<vegas::HostStreamFormat> formats(static_cast<std::size_t>(streams));
+    file->GetStreamFormats(0, streams, formats.data());
+    for (std::int32_t stream = -1; stream <= streams; ++stream) {
+        std::int32_t kind = 0, index = 0;
+        file->GetStreamKind(stream, &kind, &index);
+        file->MapStream(stream, 0, &index);
+    }
+}
+
+// The host's probes of a file on disk: by name, and by handle with the
+// first bytes it read (all 12, and too few to check).
+void probeOnDisk(const std::uint8_t* data, std::size_t size) {
+    const std::u16string path = fuzz_input::writeInputFile(data, size);
+    auto* readClass = new vegas::CReadFileClass();
+    readClass->AddRef();
+    readClass->ProbeName(path.c_str());
+    fileio::WinFile file;
+    if (file.open(path, fileio::kOpenRead | fileio::kOpenShareRead)) {
+        readClass->ProbeHandle(file.handle(), data, static_cast<std::int32_t>(size < 12 ? size : 12));
+        readClass->ProbeHandle(file.handle(), data, size < 8 ? static_cast<std::int32_t>(size) : 8);
+    }
+    readClass->Release();
 }
 
 void readAudio(vegas::ISfReadFile* file, std::int32_t index) {
@@ -101,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     const std::vector<std::uint8_t> input(data, data + size);
+    probeOnDisk(data, size);
     plugin_test::MemoryFile probed(input);
     try {
         vegas::probeFile(probed, vegas::moduleTables().formatTables());
@@ -117,9 +206,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto* file = static_cast<vegas::ISfReadFile*>(object);
         std::int32_t streams = 0;
         file->GetStreamCount(&streams);
+        describeFile(file, streams);
         readVideo(file);
         for (std::int32_t index = 1; index < streams; ++index)
             readAudio(file, index);
+
+        void* clone = nullptr;
+        if (file->Clone(&clone) == S_OK) {
+            auto* cloned = static_cast<vegas::ISfReadFile*>(clone);
+            if (vegas::ISfReadVideoStream* video = videoStream(cloned)) {
+                readFrames(video, 2);
+                video->Release();
+            }
+            cloned->Release();
+        }
+
+        // A stream handed out before the file closes reads the reopened file.
+        vegas::ISfReadVideoStream* kept = videoStream(file);
+        file->Close();
+        file->IsOpen();
+        if (kept != nullptr) readFrames(kept, 1);  // its file is closed
+        if (file->Open() == S_OK) {
+            file->IsOpen();
+            if (kept != nullptr) readFrames(kept, 2);
+            if (streams > 1) readAudio(file, 1);
+        }
+        if (kept != nullptr) kept->Release();
         file->Release();
     }
     readClass->Release();

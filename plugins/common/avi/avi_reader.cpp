@@ -33,8 +33,19 @@ const RiffChunk* firstList(const std::vector<RiffChunk>& chunks, std::uint32_t l
 }  // namespace
 
 bool AviReader::parse(fileio::File& file, bool headersOnly) {
-    chunks_.clear();
     errorText_.clear();
+    problemBlocks_.clear();
+    const bool ok = parseFile(file, headersOnly);
+    std::size_t size = 0;
+    for (const std::string& block : problemBlocks_) size += block.size();
+    errorText_.reserve(size);
+    for (const std::string& block : problemBlocks_) errorText_ += block;
+    problemBlocks_.clear();
+    return ok;
+}
+
+bool AviReader::parseFile(fileio::File& file, bool headersOnly) {
+    chunks_.clear();
     avih_ = AviMainHeader{};
     dmlh_ = AviOdmlHeader{};
     streams_.clear();
@@ -52,7 +63,7 @@ bool AviReader::parse(fileio::File& file, bool headersOnly) {
     std::memcpy(&riffCode, signature, 4);
     std::memcpy(&aviCode, signature + 8, 4);
     if (riffCode != riff::kRiff || aviCode != kAvi) {
-        errorText_ = "file doesn't look like AVI (first 12 bytes is not 'RIFF'....'AVI ')";
+        problem("file doesn't look like AVI (first 12 bytes is not 'RIFF'....'AVI ')");
         return false;
     }
     file.seek(start);
@@ -165,8 +176,19 @@ bool AviReader::insideFile(std::uint64_t position, std::uint64_t count) const {
     return position <= fileSize_ && count <= fileSize_ - position;
 }
 
-void AviReader::problem(const std::string& line) { errorText_ += line; }
+void AviReader::problem(std::string_view text) {
+    if (problemBlocks_.empty() ||
+        problemBlocks_.back().capacity() - problemBlocks_.back().size() < text.size()) {
+        problemBlocks_.emplace_back();
+        problemBlocks_.back().reserve(std::max(kProblemBlock, text.size()));
+    }
+    problemBlocks_.back() += text;
+}
 
-void AviReader::streamProblem(std::uint64_t number, const std::string& text) {
-    errorText_ += "stream[" + std::to_string(number) + "]: " + text + "\n";
+void AviReader::streamProblem(std::uint64_t number, std::string_view text) {
+    problem("stream[");
+    problem(std::to_string(number));
+    problem("]: ");
+    problem(text);
+    problem("\n");
 }

@@ -12,12 +12,14 @@
 // Every file is taken as hostile: parse never throws for file content (only
 // memory exhaustion escapes), says what is wrong in problem lines, and
 // allocates nothing the file could not hold. Payloads are read only when
-// they lie inside the file, and the standard indexes read for all streams
-// together stay within the file's size.
+// they lie inside the file, the standard indexes read for all streams
+// together stay within the file's size, and the idx1 chunk lists of all
+// streams together hold no more entries than idx1.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "avi/avi_records.h"
@@ -65,6 +67,8 @@ public:
     const std::vector<AviIndexEntry>& idx1() const { return idx1_; }
 
 private:
+    // parse, but for the problem text, which parse joins afterwards.
+    bool parseFile(fileio::File& file, bool headersOnly);
     bool parseHeaderList(const RiffChunk& avi, bool headersOnly);
     std::unique_ptr<AviStream> parseStreamList(const RiffChunk& strl, std::uint64_t number,
                                                bool readIndexes);
@@ -74,6 +78,9 @@ private:
     bool readStdIndex(AviStream& stream, const AviSuperIndexEntry& entry, AviStdIndex& index);
     void readIdx1(const RiffChunk& avi);
     void buildChunkLists(const RiffChunk* movi);
+    // Each idx1 entry goes to the first stream whose number characters its
+    // chunk id carries; a later stream with the same characters gets none.
+    void buildIdx1Lists(const RiffChunk& movi);
     std::int64_t idx1HeaderBase(const RiffChunk& movi);
 
     // Reads a chunk's whole payload; fails, allocating nothing, when the
@@ -82,8 +89,10 @@ private:
     // True when `count` bytes at `position` lie inside the file.
     bool insideFile(std::uint64_t position, std::uint64_t count) const;
 
-    void problem(const std::string& line);
-    void streamProblem(std::uint64_t number, const std::string& text);
+    // Appends text to the problem lines of the parse running.
+    void problem(std::string_view text);
+    // Appends "stream[<number>]: <text>" and a line feed.
+    void streamProblem(std::uint64_t number, std::string_view text);
 
     fileio::File* file_ = nullptr;
     std::uint64_t fileSize_ = 0;
@@ -92,6 +101,12 @@ private:
     std::uint64_t stdIndexBudget_ = 0;
     std::vector<RiffChunk> chunks_;
     std::string errorText_;
+    // The problem text while a parse runs, in blocks of kProblemBlock bytes
+    // (more for a longer piece) that parse joins at its end: a file of many
+    // broken streams makes a text several times its own size, and a string
+    // grown by doubling would allocate it about twice more.
+    static constexpr std::size_t kProblemBlock = 4096;
+    std::vector<std::string> problemBlocks_;
     AviMainHeader avih_{};
     AviOdmlHeader dmlh_{};
     std::vector<std::unique_ptr<AviStream>> streams_;

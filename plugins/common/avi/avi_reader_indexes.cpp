@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "avi/avi_reader.h"
 
@@ -157,29 +159,54 @@ std::int64_t AviReader::idx1HeaderBase(const RiffChunk& movi) {
     return relative;
 }
 
-void AviReader::buildChunkLists(const RiffChunk* movi) {
-    const std::int64_t idx1Base = movi ? idx1HeaderBase(*movi) : 0;
-    for (const std::unique_ptr<AviStream>& stream : streams_) {
-        // Sums run in unsigned arithmetic: crafted sizes may overflow them,
-        // which makes wrong offsets for the plug-ins' reads to refuse, never
-        // undefined behaviour.
-        if (movi) {
-            const std::uint32_t ours = numberCharacters(stream->chunkId());
-            std::size_t count = 0;
-            for (const AviIndexEntry& entry : idx1_) count += numberCharacters(entry.ckid) == ours;
-            stream->idx1Chunks.reserve(count);
-            std::uint64_t bytesBefore = 0;
-            for (const AviIndexEntry& entry : idx1_) {
-                if (numberCharacters(entry.ckid) != ours) continue;
-                AviChunkEntry chunk;
-                chunk.offset = idx1Base + entry.dwChunkOffset + 8;
-                chunk.size = entry.dwChunkLength;
-                chunk.bytesBefore = static_cast<std::int64_t>(bytesBefore);
-                chunk.keyframe = (entry.dwFlags & kAviKeyFrame) != 0;
-                stream->idx1Chunks.push_back(chunk);
-                bytesBefore += chunk.size;
-            }
+void AviReader::buildIdx1Lists(const RiffChunk& movi) {
+    const std::int64_t base = idx1HeaderBase(movi);
+    // Two characters hold a stream number only up to 2559: from there on
+    // they wrap, and stream 2560 answers to the ids of stream 0. Copying
+    // every matching entry to every stream that answers would let a file of
+    // many streams multiply idx1 without bound; instead each entry goes to
+    // the first stream that answers to its characters, so the lists of all
+    // streams together hold at most the entries of idx1.
+    std::unordered_map<std::uint32_t, std::size_t> owners;
+    owners.reserve(streams_.size());
+    for (std::size_t i = 0; i < streams_.size(); ++i)
+        owners.emplace(numberCharacters(streams_[i]->chunkId()), i);  // the first one stays
+    auto ownerOf = [&](const AviIndexEntry& entry) {
+        const auto found = owners.find(numberCharacters(entry.ckid));
+        return found != owners.end() ? found->second : streams_.size();
+    };
+    std::vector<std::size_t> counts(streams_.size() + 1);
+    for (const AviIndexEntry& entry : idx1_) ++counts[ownerOf(entry)];
+    for (std::size_t i = 0; i < streams_.size(); ++i) streams_[i]->idx1Chunks.reserve(counts[i]);
+
+    // Sums run in unsigned arithmetic: crafted sizes may overflow them,
+    // which makes wrong offsets for the plug-ins' reads to refuse, never
+    // undefined behaviour.
+    std::vector<std::uint64_t> bytesBefore(streams_.size());
+    for (const AviIndexEntry& entry : idx1_) {
+        const std::size_t owner = ownerOf(entry);
+        if (owner == streams_.size()) continue;
+        AviChunkEntry chunk;
+        chunk.offset = base + entry.dwChunkOffset + 8;
+        chunk.size = entry.dwChunkLength;
+        chunk.bytesBefore = static_cast<std::int64_t>(bytesBefore[owner]);
+        chunk.keyframe = (entry.dwFlags & kAviKeyFrame) != 0;
+        streams_[owner]->idx1Chunks.push_back(chunk);
+        bytesBefore[owner] += chunk.size;
+    }
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        const std::size_t owner = owners.at(numberCharacters(streams_[i]->chunkId()));
+        if (owner != i && counts[owner] != 0) {
+            streamProblem(streams_[i]->number,
+                          "no idx1 entries: their chunk ids carry the number of stream[" +
+                              std::to_string(streams_[owner]->number) + "] too, which takes them");
         }
+    }
+}
+
+void AviReader::buildChunkLists(const RiffChunk* movi) {
+    if (movi) buildIdx1Lists(*movi);
+    for (const std::unique_ptr<AviStream>& stream : streams_) {
         std::size_t count = 0;
         for (const AviStdIndex& index : stream->stdIndexes) count += index.entries.size();
         stream->odmlChunks.reserve(count);

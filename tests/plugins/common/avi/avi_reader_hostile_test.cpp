@@ -2,15 +2,12 @@
 // end, malformed lists, deep nesting, indexes that claim more than they hold
 // or name one standard index again and again. Each file gives its problem
 // lines and never makes the reader allocate much more than the file's size:
-// this binary counts every operator new.
+// this binary counts every operator new (counting_new.cpp).
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,24 +15,8 @@
 #include "avi/avi_reader.h"
 #include "plugins/common/avi/avi_reader_test_support.h"
 #include "plugins/common/support/avi_samples.h"
-
-namespace {
-
-std::atomic<bool> countingAllocations{false};
-std::atomic<std::uint64_t> allocatedBytes{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) allocatedBytes += size;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "plugins/common/support/counting_new.h"
+#include "plugins/common/support/fan_out_avi.h"
 
 namespace {
 
@@ -78,6 +59,12 @@ Bytes damaged(const std::function<void(Bytes&, const WriterFile&)>& damage) {
 std::string couldNotRead(std::uint64_t qwOffset, std::uint32_t dwSize) {
     return "stream[0]: could not read standard index at: " + std::to_string(qwOffset + 8) +
            ", size: " + std::to_string(dwSize - 8) + "\n";
+}
+
+// The tree, the records and the lists each cost a few times the bytes they
+// come from; a fixed allowance covers the small things.
+void expectWithinFileMeans(const plugin_test::AllocationCount& count, const Bytes& bytes) {
+    EXPECT_LE(count.bytes(), 16 * bytes.size() + 65536) << "file of " << bytes.size() << " bytes";
 }
 
 struct HostileCase {
@@ -193,13 +180,12 @@ TEST_P(AviReaderHostile, SaysWhatIsWrongWithinTheFilesMeans) {
         SCOPED_TRACE(headersOnly ? "headers only" : "full");
         MemoryFile file(bytes);
         AviReader reader;
-        allocatedBytes = 0;
-        countingAllocations = true;
-        const bool ok = reader.parse(file, headersOnly);
-        countingAllocations = false;
-        // The tree, the records and the lists each cost a few times the
-        // bytes they come from; a fixed allowance covers the small things.
-        EXPECT_LE(allocatedBytes, 16 * bytes.size() + 65536) << "file of " << bytes.size() << " bytes";
+        bool ok = false;
+        {
+            plugin_test::AllocationCount count;
+            ok = reader.parse(file, headersOnly);
+            expectWithinFileMeans(count, bytes);
+        }
         EXPECT_EQ(ok, hostile.ok);
         if (headersOnly) continue;  // the index lines belong to full parses
         if (hostile.textIsPrefix) {
@@ -215,5 +201,62 @@ INSTANTIATE_TEST_SUITE_P(Files, AviReaderHostile, ::testing::ValuesIn(hostileCas
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(AviReaderFanOut, EachIdx1EntryGoesToOneStream) {
+    // 200 video streams that all answer to '00', 393,216 idx1 entries: 12.4 MB
+    // whose lists, copied to every stream, would take 2.4 GB.
+    plugin_test::FanOut spec;
+    spec.streamHeader = Bytes(32, 0);
+    const Bytes bytes = plugin_test::fanOutAvi(spec);
+    MemoryFile file(bytes);
+    AviReader reader;
+    {
+        plugin_test::AllocationCount count;
+        ASSERT_TRUE(reader.parse(file, false));
+        expectWithinFileMeans(count, bytes);
+    }
+    ASSERT_EQ(reader.streams().size(), spec.videoStreams);
+    // The empty lists' lines, then one refusal for each stream past the
+    // first.
+    std::string refusals;
+    for (std::uint32_t i = 0; i < spec.videoStreams; ++i) {
+        const AviStream& stream = *reader.streams()[i];
+        EXPECT_EQ(stream.number, std::uint64_t{2560} * i);
+        EXPECT_EQ(stream.idx1Chunks.size(), i == 0 ? spec.idx1Entries : 0u);
+        if (i > 0) {
+            refusals += "stream[" + std::to_string(stream.number) +
+                        "]: no idx1 entries: their chunk ids carry the number of stream[0] too, "
+                        "which takes them\n";
+        }
+    }
+    const std::string& text = reader.errorText();
+    EXPECT_EQ(text.rfind("stream[1]: strh missing in strl\nstream[1]: strf missing in strl\n", 0), 0u);
+    ASSERT_GE(text.size(), refusals.size());
+    EXPECT_TRUE(text.compare(text.size() - refusals.size(), refusals.size(), refusals) == 0)
+        << text.substr(text.size() - refusals.size() / 10 * 10 > 2000 ? text.size() - 2000 : 0);
+}
+
+TEST(AviReaderFanOut, SharedNumberGoesToTheFirstStreamRead) {
+    // Stream 0 is dropped (no 'strf'): stream 2560 is the first to answer to
+    // '00' and gets its entries, with no problem line of its own.
+    plugin_test::FanOut spec;
+    spec.videoStreams = 2;
+    spec.idx1Entries = 3;
+    spec.streamHeader = Bytes(32, 0);
+    Bytes bytes = plugin_test::fanOutAvi(spec);
+    MemoryFile walked(bytes);
+    const std::vector<RiffChunk> tree = avi_test::chunkTree(walked);
+    riff_bytes::patch(bytes, static_cast<std::uint64_t>(find(tree, {"AVI ", "hdrl", "strl", "strf"})->position),
+                      riff::makeFourcc("strX"));
+    AviReader reader;
+    const Parsed parsed = parseBytes(reader, bytes);
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(parsed.text.rfind("stream[0]: strf missing in strl\nstream[1]: strh missing in strl\n", 0), 0u)
+        << parsed.text.substr(0, 200);
+    EXPECT_EQ(parsed.text.find("idx1"), std::string::npos);
+    ASSERT_EQ(reader.streams().size(), 1u);
+    EXPECT_EQ(reader.streams()[0]->number, 2560u);
+    EXPECT_EQ(reader.streams()[0]->idx1Chunks.size(), 3u);
+}
 
 }  // namespace
