@@ -105,7 +105,7 @@ std::vector<std::uint8_t> framePicture() {
 
 // One 1080p file per route, written once.
 struct RouteFile {
-    VideoFile spec;
+    VideoFile recipe;
     Written written;
     std::u16string path;
 };
@@ -114,16 +114,16 @@ RouteFile& routeFile(int route) {
     static RouteFile files[2];
     RouteFile& file = files[route];
     if (file.path.empty()) {
-        file.spec.width = kWidth;
-        file.spec.height = kHeight;
-        file.spec.fourcc = kRoutes[route].fourcc;
-        file.spec.inputFormat = kRoutes[route].input;
-        file.spec.compressed = kRoutes[route].compressed;
-        file.spec.frames = kFrames;
+        file.recipe.width = kWidth;
+        file.recipe.height = kHeight;
+        file.recipe.fourcc = kRoutes[route].fourcc;
+        file.recipe.inputFormat = kRoutes[route].input;
+        file.recipe.compressed = kRoutes[route].compressed;
+        file.recipe.frames = kFrames;
         const std::vector<std::uint8_t> picture = framePicture();
-        file.spec.picture.assign(picture.begin(), picture.end());
+        file.recipe.picture.assign(picture.begin(), picture.end());
         const std::string path = folder.file(std::string(kRoutes[route].fourcc) + ".avi");
-        file.written = importer_test::writeVideoFile(path, file.spec);
+        file.written = importer_test::writeVideoFile(path, file.recipe);
         file.path = std::u16string(path.begin(), path.end());
     }
     return file;

@@ -115,12 +115,12 @@ bool readsBack(vegas::ISfReadFileClass* readClass, const std::string& path, std:
 // Renders into `path`: a new file each time, or the null device when
 // `path` is "/dev/null".
 void renderInto(benchmark::State& state, const std::string& path) {
-    vegas_harness::VideoSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.alpha = true;
-    spec.frames = kFramesPerRender;
-    spec.picture = hostPicture();
+    vegas_harness::VideoRecipe recipe;
+    recipe.width = kWidth;
+    recipe.height = kHeight;
+    recipe.alpha = true;
+    recipe.frames = kFramesPerRender;
+    recipe.picture = hostPicture();
     vegas::ISfRenderFileClass* renderClass = vegas_harness::createRenderClass();
     vegas::ISfReadFileClass* readClass = vegas_harness::createReadClass();
     if (renderClass == nullptr || readClass == nullptr) {
@@ -131,12 +131,12 @@ void renderInto(benchmark::State& state, const std::string& path) {
     const std::int32_t rgbaTemplate = 2;
     // One host serves every render, as a host keeps its timeline between
     // renders: building its frames is not the plug-in's work.
-    vegas_harness::VideoRenderHost video(spec);
+    vegas_harness::VideoRenderHost video(recipe);
     const std::string checked = newFiles ? path : outputPath();
     if (vegas_harness::renderFile(renderClass, rgbaTemplate, checked, &video, nullptr, nullptr) !=
         S_OK) {
         state.SkipWithError("the render failed");
-    } else if (!readsBack(readClass, checked, kFramesPerRender - 1, spec.picture)) {
+    } else if (!readsBack(readClass, checked, kFramesPerRender - 1, recipe.picture)) {
         state.SkipWithError("the frame read back differs from its picture");
     }
     std::filesystem::remove(checked);

@@ -56,20 +56,20 @@ int main(int argc, char** argv) {
     int written = 0;
     for (const std::int32_t format : formats) {
         for (const bool audio : {false, true}) {
-            vegas_harness::AviSpec spec;
-            spec.format = format;
-            spec.width = 16;
-            spec.height = 8;
-            spec.pictures = {true, false, true};
-            spec.smallIndexReserve = true;
+            vegas_harness::AviRecipe recipe;
+            recipe.format = format;
+            recipe.width = 16;
+            recipe.height = 8;
+            recipe.pictures = {true, false, true};
+            recipe.smallIndexReserve = true;
             if (audio) {
-                vegas_harness::AudioSpec pcm;
+                vegas_harness::AudioRecipe pcm;
                 pcm.chunkBytes = {64, 3, 128};
-                spec.audio = {pcm};
+                recipe.audio = {pcm};
             }
             const std::string name =
                 folder + "/format" + std::to_string(format) + (audio ? "_audio" : "");
-            if (!vegas_harness::writeTestAvi(name, spec, nullptr)) continue;
+            if (!vegas_harness::writeTestAvi(name, recipe, nullptr)) continue;
             ++written;
             if (format != TERVOLIN_COMP_RGB || !audio) continue;
             // Hostile variants of one file.
@@ -86,25 +86,26 @@ int main(int argc, char** argv) {
         }
     }
     // Many chunks: 300 frames, some repeated, each with an audio chunk.
-    vegas_harness::AviSpec manyChunks;
+    vegas_harness::AviRecipe manyChunks;
     manyChunks.width = 16;
     manyChunks.height = 8;
     manyChunks.smallIndexReserve = true;
     manyChunks.pictures.assign(300, true);
-    for (std::size_t i = 7; i < manyChunks.pictures.size(); i += 11) manyChunks.pictures[i] = false;
-    vegas_harness::AudioSpec shortChunks;
+    for (std::size_t i = 7; i < manyChunks.pictures.size(); i += 11)
+        manyChunks.pictures[i] = false;
+    vegas_harness::AudioRecipe shortChunks;
     shortChunks.chunkBytes.assign(300, 32);
     manyChunks.audio = {shortChunks};
     written += vegas_harness::writeTestAvi(folder + "/many_chunks", manyChunks, nullptr);
 
     // Many streams: audio streams of several layouts around the video.
-    vegas_harness::AviSpec manyStreams;
+    vegas_harness::AviRecipe manyStreams;
     manyStreams.width = 16;
     manyStreams.height = 8;
     manyStreams.smallIndexReserve = true;
     const std::uint16_t layouts[][2] = {{2, 16}, {1, 8}, {6, 24}, {2, 32}, {3, 16}};
     for (int i = 0; i < 20; ++i) {
-        vegas_harness::AudioSpec audio;
+        vegas_harness::AudioRecipe audio;
         audio.channels = layouts[i % 5][0];
         audio.bits = layouts[i % 5][1];
         audio.chunkBytes = {std::uint32_t(audio.channels * audio.bits / 8 * 40)};

@@ -121,9 +121,9 @@ TEST_F(EndToEnd, EveryRouteComesBackAsTheLibraryDecodesIt) {
             written.streamHeader = compressed.header;
             written.compressed.push_back(compressed.frame);
         }
-        importer_test::VideoFile spec;
-        spec.width = video.width;
-        spec.height = video.height;
+        importer_test::VideoFile recipe;
+        recipe.width = video.width;
+        recipe.height = video.height;
 
         premiere::AsyncCreationRecord record{};
         ASSERT_EQ(importer_.createAsync(record), premiere::imNoErr);
@@ -149,8 +149,8 @@ TEST_F(EndToEnd, EveryRouteComesBackAsTheLibraryDecodesIt) {
                 ASSERT_NE(asyncHandle, nullptr);
                 const ImportedFrame sync = take(importer_, syncHandle);
                 const ImportedFrame fromAsync = take(importer_, asyncHandle);
-                const Bytes expected =
-                    importer_test::expectedFrame(written, spec, frame, pixelFormat, sync.rowBytes);
+                const Bytes expected = importer_test::expectedFrame(written, recipe, frame,
+                                                                    pixelFormat, sync.rowBytes);
                 EXPECT_TRUE(Bytes(sync.pixels.begin(), sync.pixels.end()) == expected)
                     << "imported frame differs from the library's decode";
                 EXPECT_EQ(fromAsync.rowBytes, sync.rowBytes);

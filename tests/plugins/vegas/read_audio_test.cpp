@@ -28,11 +28,11 @@ protected:
         if (readClass_ != nullptr) readClass_->Release();
     }
 
-    void open(const AudioSpec& audio) {
-        AviSpec spec;
-        spec.audio = {audio};
+    void open(const AudioRecipe& audio) {
+        AviRecipe recipe;
+        recipe.audio = {audio};
         const std::string path = folder_.file("a.avi");
-        ASSERT_TRUE(writeTestAvi(path, spec, &avi_));
+        ASSERT_TRUE(writeTestAvi(path, recipe, &avi_));
         file_ = openReadFile(readClass_, path);
         ASSERT_NE(file_, nullptr);
         audio_ = getStream<vegas::ISfReadAudioStream>(file_, 1);
@@ -78,8 +78,8 @@ void runRequests(vegas::ISfReadAudioStream* audio, const std::vector<std::uint8_
 }
 
 TEST_F(ReadAudio, RangesOfA16BitStereoStream) {
-    AudioSpec spec;  // 48 kHz, 16-bit stereo, 3 chunks of 1920 frames
-    open(spec);
+    AudioRecipe recipe;  // 48 kHz, 16-bit stereo, 3 chunks of 1920 frames
+    open(recipe);
     const std::int64_t total = 3 * 1920;
     runRequests(audio_, avi_.audio[0], 4,
                 {
@@ -105,12 +105,12 @@ TEST_F(ReadAudio, RangesOfA16BitStereoStream) {
 }
 
 TEST_F(ReadAudio, EightBitMonoWithOddChunks) {
-    AudioSpec spec;
-    spec.channels = 1;
-    spec.bits = 8;
-    spec.rate = 22050;
-    spec.chunkBytes = {7, 1, 13, 5};
-    open(spec);
+    AudioRecipe recipe;
+    recipe.channels = 1;
+    recipe.bits = 8;
+    recipe.rate = 22050;
+    recipe.chunkBytes = {7, 1, 13, 5};
+    open(recipe);
     runRequests(audio_, avi_.audio[0], 1,
                 {
                     {"every frame", 0, 26, 0, 26, S_OK},
@@ -130,10 +130,10 @@ TEST_F(ReadAudio, EightBitMonoWithOddChunks) {
 }
 
 TEST_F(ReadAudio, FormatsAndSlots) {
-    AudioSpec spec;
-    spec.channels = 6;
-    spec.chunkBytes = {12 * 10};
-    open(spec);
+    AudioRecipe recipe;
+    recipe.channels = 6;
+    recipe.chunkBytes = {12 * 10};
+    open(recipe);
     char16_t text[64];
     ASSERT_EQ(file_->GetStreamText(text, 64, 1, 2), S_OK);
     EXPECT_EQ(std::u16string(text), u"48000 Hz, 16 Bit, 6 channels");

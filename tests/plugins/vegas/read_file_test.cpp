@@ -25,9 +25,9 @@ protected:
         if (readClass_ != nullptr) readClass_->Release();
     }
 
-    std::string write(const std::string& name, const AviSpec& spec, TestAvi* avi = nullptr) {
+    std::string write(const std::string& name, const AviRecipe& recipe, TestAvi* avi = nullptr) {
         const std::string path = folder_.file(name);
-        EXPECT_TRUE(writeTestAvi(path, spec, avi));
+        EXPECT_TRUE(writeTestAvi(path, recipe, avi));
         return path;
     }
 
@@ -44,14 +44,14 @@ protected:
     plugin_test::TempFolder folder_;
 };
 
-AviSpec videoWithTwoAudioStreamsFirst() {
-    AviSpec spec;
-    AudioSpec mono;
+AviRecipe videoWithTwoAudioStreamsFirst() {
+    AviRecipe recipe;
+    AudioRecipe mono;
     mono.channels = 1;
     mono.chunkBytes = {960 * 2, 960 * 2, 960 * 2};
-    spec.audio = {AudioSpec{}, mono};
-    spec.audioFirst = true;
-    return spec;
+    recipe.audio = {AudioRecipe{}, mono};
+    recipe.audioFirst = true;
+    return recipe;
 }
 
 TEST_F(ReadFile, StreamListRecordsAndTexts) {
@@ -164,15 +164,15 @@ TEST_F(ReadFile, StreamListRecordsAndTexts) {
 TEST_F(ReadFile, TotalRateText) {
     // A video stream of repeated frames only carries no bytes; the 8-bit
     // mono audio then makes the whole rate.
-    AviSpec spec;
-    spec.pictures = {false, false};
-    AudioSpec audio;
+    AviRecipe recipe;
+    recipe.pictures = {false, false};
+    AudioRecipe audio;
     audio.channels = 1;
     audio.bits = 8;
     audio.rate = 1234567;
     audio.chunkBytes = {101};
-    spec.audio = {audio};
-    vegas::ISfReadFile* file = openReadFile(readClass_, write("r.avi", spec));
+    recipe.audio = {audio};
+    vegas::ISfReadFile* file = openReadFile(readClass_, write("r.avi", recipe));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(text(file, -1, 2), u"1234 KBytes/second");
     EXPECT_EQ(text(file, 1, 3), u"1234567 bytes/second");
@@ -183,10 +183,10 @@ TEST_F(ReadFile, TotalRateText) {
 
 TEST_F(ReadFile, PathCloseReopenAndFailures) {
     const std::string first = write("first.avi", videoWithTwoAudioStreamsFirst());
-    AviSpec second = videoWithTwoAudioStreamsFirst();
+    AviRecipe second = videoWithTwoAudioStreamsFirst();
     second.pictures = {true, true};
     const std::string secondPath = write("second.avi", second);
-    const std::string videoOnly = write("video.avi", AviSpec{});
+    const std::string videoOnly = write("video.avi", AviRecipe{});
 
     vegas::ISfReadFile* file = openReadFile(readClass_, first);
     ASSERT_NE(file, nullptr);
@@ -251,10 +251,10 @@ TEST_F(ReadFile, FrameRates) {
                  {1, 4, 0.25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + "/" + std::to_string(c.scale));
-        AviSpec spec;
-        spec.rate = c.rate;
-        spec.scale = c.scale;
-        vegas::ISfReadFile* file = openReadFile(readClass_, write("rate.avi", spec));
+        AviRecipe recipe;
+        recipe.rate = c.rate;
+        recipe.scale = c.scale;
+        vegas::ISfReadFile* file = openReadFile(readClass_, write("rate.avi", recipe));
         ASSERT_NE(file, nullptr);
         double rate = 0;
         EXPECT_EQ(file->GetStreamNumber(&rate, 8, 0, 6), S_OK);

@@ -24,7 +24,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using vegas_harness::AviSpec;
+using vegas_harness::AviRecipe;
 using vegas_harness::HostToken;
 
 const vegas::FormatTables& tables() {
@@ -70,9 +70,9 @@ protected:
     void TearDown() override { vegas::setReadFileOpenerForTest({}); }
 
     // A test file's bytes and its codec stream header.
-    Bytes write(const AviSpec& spec, vegas_harness::TestAvi* avi) {
+    Bytes write(const AviRecipe& recipe, vegas_harness::TestAvi* avi) {
         const std::string path = folder_.file("t.avi");
-        EXPECT_TRUE(vegas_harness::writeTestAvi(path, spec, avi));
+        EXPECT_TRUE(vegas_harness::writeTestAvi(path, recipe, avi));
         return fileBytes(path);
     }
 
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ReadInternals, DecodeCheckTexts) {
     vegas_harness::TestAvi avi;
-    const Bytes good = write(AviSpec{}, &avi);
+    const Bytes good = write(AviRecipe{}, &avi);
     Bytes tenBit = avi.streamHeader;
     tenBit[9] = TERVOLIN_COMP_10_RGB;
     vegas::FormatTables noCodecs = tables();
@@ -114,7 +114,7 @@ TEST_F(ReadInternals, DecodeCheckTexts) {
 // parsed it whole: the chunk past the end fails without its memory.
 TEST_F(ReadInternals, ChunkPastTheEndOfATruncatedFile) {
     vegas_harness::TestAvi avi;
-    const Bytes whole = write(AviSpec{}, &avi);
+    const Bytes whole = write(AviRecipe{}, &avi);
     int opens = 0;
     // Cut inside the last video chunk.
     plugin_test::MemoryFile parsed(whole);
@@ -144,7 +144,7 @@ TEST_F(ReadInternals, ChunkPastTheEndOfATruncatedFile) {
 
 TEST_F(ReadInternals, ADecompressionThatCannotBeginIsNotHeld) {
     vegas_harness::TestAvi avi;
-    const Bytes bytes = write(AviSpec{}, &avi);
+    const Bytes bytes = write(AviRecipe{}, &avi);
     vegas::setReadFileOpenerForTest(
         [&](const std::u16string&) { return std::make_unique<plugin_test::MemoryFile>(bytes); });
     plugin_test::MemoryFile file(bytes);
@@ -175,7 +175,7 @@ TEST_F(ReadInternals, ADecompressionThatCannotBeginIsNotHeld) {
 // without chunks opens with no rate rather than dividing by its frame count.
 TEST_F(ReadInternals, ZeroRatesFromTheFile) {
     vegas_harness::TestAvi avi;
-    write(AviSpec{}, &avi);
+    write(AviRecipe{}, &avi);
     plugin_test::MemoryFile file;
     {
         AviWriter writer(file);

@@ -59,9 +59,9 @@ TEST_F(ReadProbe, EveryFormatProbesAndDecodesToItsHostFormat) {
     for (const Probe& c : kFormats) {
         SCOPED_TRACE(c.format);
         const std::string path = folder_.file("f" + std::to_string(c.format) + ".avi");
-        AviSpec spec;
-        spec.format = c.format;
-        if (!writeTestAvi(path, spec, nullptr)) {
+        AviRecipe recipe;
+        recipe.format = c.format;
+        if (!writeTestAvi(path, recipe, nullptr)) {
             std::printf("skipped: this build cannot compress to format %d\n", c.format);
             continue;
         }
@@ -85,7 +85,7 @@ TEST_F(ReadProbe, EveryFormatProbesAndDecodesToItsHostFormat) {
 
 TEST_F(ReadProbe, RefusalsLeaveTheHandleWhereItWas) {
     const std::string avi = folder_.file("ok.avi");
-    ASSERT_TRUE(writeTestAvi(avi, AviSpec{}, nullptr));
+    ASSERT_TRUE(writeTestAvi(avi, AviRecipe{}, nullptr));
     const std::string other = folder_.file("other.bin");
     {
         std::FILE* f = std::fopen(other.c_str(), "wb");

@@ -35,11 +35,11 @@ protected:
         if (readClass_ != nullptr) readClass_->Release();
     }
 
-    // A file of `spec` and its video stream; false when this build cannot
+    // A file of `recipe` and its video stream; false when this build cannot
     // write the format.
-    bool open(const AviSpec& spec, const std::string& name = "v.avi") {
+    bool open(const AviRecipe& recipe, const std::string& name = "v.avi") {
         path_ = folder_.file(name);
-        if (!writeTestAvi(path_, spec, &avi_)) return false;
+        if (!writeTestAvi(path_, recipe, &avi_)) return false;
         file_ = openReadFile(readClass_, path_);
         EXPECT_NE(file_, nullptr);
         if (file_ == nullptr) return false;
@@ -73,11 +73,11 @@ protected:
 TEST_F(ReadVideo, EveryFrameOfEveryFormatDecodes) {
     for (const std::int32_t format : kFormats) {
         SCOPED_TRACE(format);
-        AviSpec spec;
-        spec.format = format;
-        spec.width = 62;  // odd multiple of 2: every subsampling fits, rows not 16-aligned
-        spec.height = 30;
-        if (!open(spec)) {
+        AviRecipe recipe;
+        recipe.format = format;
+        recipe.width = 62;  // odd multiple of 2: every subsampling fits, rows not 16-aligned
+        recipe.height = 30;
+        if (!open(recipe)) {
             std::printf("skipped: this build cannot compress to format %d\n", format);
             continue;
         }
@@ -86,7 +86,7 @@ TEST_F(ReadVideo, EveryFrameOfEveryFormatDecodes) {
         ASSERT_EQ(frames, 3);
         for (std::int64_t frame = 0; frame < frames; ++frame) {
             const std::vector<std::uint8_t> expected =
-                isRgb(format) ? avi_.pixels[frame] : decodeDirect(avi_, spec, avi_.chunks[frame]);
+                isRgb(format) ? avi_.pixels[frame] : decodeDirect(avi_, recipe, avi_.chunks[frame]);
             for (const Mode mode : {Mode::direct, Mode::privateCopy}) {
                 HostToken token(mode, avi_.frameBytes);
                 std::int64_t dataSize = 0;
@@ -103,7 +103,7 @@ TEST_F(ReadVideo, EveryFrameOfEveryFormatDecodes) {
 }
 
 TEST_F(ReadVideo, FrameRecordAndSlots) {
-    ASSERT_TRUE(open(AviSpec{}));
+    ASSERT_TRUE(open(AviRecipe{}));
     // The 208-byte frame record from its offset table: frame 0, 1.0 at
     // 16, the frame's bytes 24, 1 at 28, bytes 24 to 87 of the output
     // format at 32, its BITMAPINFOHEADER (BGRX, BI_RGB) at 96, the plane
@@ -161,7 +161,7 @@ TEST_F(ReadVideo, FrameRecordAndSlots) {
 }
 
 TEST_F(ReadVideo, FailedRequestsDisposeAndLeaveTheTokenAlone) {
-    ASSERT_TRUE(open(AviSpec{}));
+    ASSERT_TRUE(open(AviRecipe{}));
     const struct {
         const char* what;
         std::int64_t frame;
@@ -204,9 +204,9 @@ TEST_F(ReadVideo, RepeatedFramesShowTheirPicture) {
         {{false, false}, {-1, -1}},
     };
     for (const auto& layout : layouts) {
-        AviSpec spec;
-        spec.pictures = layout.pictures;
-        ASSERT_TRUE(open(spec));
+        AviRecipe recipe;
+        recipe.pictures = layout.pictures;
+        ASSERT_TRUE(open(recipe));
         for (std::size_t frame = 0; frame < layout.shown.size(); ++frame) {
             SCOPED_TRACE(frame);
             HostToken token(Mode::privateCopy, avi_.frameBytes);
@@ -223,10 +223,10 @@ TEST_F(ReadVideo, RepeatedFramesShowTheirPicture) {
 }
 
 TEST_F(ReadVideo, StreamsOutliveReopensAndTheirFile) {
-    ASSERT_TRUE(open(AviSpec{}));
+    ASSERT_TRUE(open(AviRecipe{}));
     const TestAvi first = avi_;
     // Another file of the same kinds, other pictures.
-    AviSpec other;
+    AviRecipe other;
     other.pictures = {true, true, true, true};
     TestAvi second;
     const std::string secondPath = folder_.file("second.avi");
@@ -254,7 +254,7 @@ TEST_F(ReadVideo, StreamsOutliveReopensAndTheirFile) {
 }
 
 TEST_F(ReadVideo, FileObjectOutlivesItsClass) {
-    ASSERT_TRUE(open(AviSpec{}));
+    ASSERT_TRUE(open(AviRecipe{}));
     readClass_->Release();
     readClass_ = nullptr;
     void* fileClass = nullptr;
@@ -268,13 +268,13 @@ TEST_F(ReadVideo, FileObjectOutlivesItsClass) {
 }
 
 TEST_F(ReadVideo, ThreadsOnOneStreamAndTwoFilesAtOnce) {
-    ASSERT_TRUE(open(AviSpec{}, "one.avi"));
+    ASSERT_TRUE(open(AviRecipe{}, "one.avi"));
     vegas::ISfReadFile* otherFile = nullptr;
     TestAvi otherAvi;
-    AviSpec otherSpec;
-    otherSpec.format = TERVOLIN_COMP_RGBA;
+    AviRecipe otherRecipe;
+    otherRecipe.format = TERVOLIN_COMP_RGBA;
     const std::string otherPath = folder_.file("two.avi");
-    ASSERT_TRUE(writeTestAvi(otherPath, otherSpec, &otherAvi));
+    ASSERT_TRUE(writeTestAvi(otherPath, otherRecipe, &otherAvi));
     otherFile = openReadFile(readClass_, otherPath);
     ASSERT_NE(otherFile, nullptr);
     auto* otherVideo = getStream<vegas::ISfReadVideoStream>(otherFile, 0);

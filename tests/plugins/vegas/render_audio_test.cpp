@@ -107,11 +107,11 @@ TEST_F(RenderAudio, EveryHostFormatRendersAndReadsBack) {
     constexpr std::int64_t kFrames = 48000 + 700;
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        VideoSpec spec;
-        spec.width = 16;
-        spec.height = 8;
-        spec.frames = 30;
-        VideoRenderHost video(spec);
+        VideoRecipe recipe;
+        recipe.width = 16;
+        recipe.height = 8;
+        recipe.frames = 30;
+        VideoRenderHost video(recipe);
         AudioRenderHost audio(kFrames, c.host);
         const std::string path = folder_.file("audio.avi");
         ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);

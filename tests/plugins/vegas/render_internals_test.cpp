@@ -72,12 +72,12 @@ protected:
         return vegas::renderResult(request);
     }
 
-    static VideoSpec smallVideo(std::int64_t frames) {
-        VideoSpec spec;
-        spec.width = 32;
-        spec.height = 16;
-        spec.frames = frames;
-        return spec;
+    static VideoRecipe smallVideo(std::int64_t frames) {
+        VideoRecipe recipe;
+        recipe.width = 32;
+        recipe.height = 16;
+        recipe.frames = frames;
+        return recipe;
     }
 
     const vegas::FormatTables* tables_ = nullptr;

@@ -37,7 +37,7 @@ public:
 
     // A file of kFrames frames at 25 fps with kSamples sample frames of
     // `audio` (`bits` per sample in the file).
-    void add(const std::string& name, std::uint32_t fcc, const VideoSpec& video,
+    void add(const std::string& name, std::uint32_t fcc, const VideoRecipe& video,
              const HostAudio& audio, std::uint16_t bits) {
         const char fourcc[5] = {static_cast<char>(fcc), static_cast<char>(fcc >> 8),
                                 static_cast<char>(fcc >> 16), static_cast<char>(fcc >> 24), 0};
@@ -72,32 +72,32 @@ TEST(RenderSamples, ForTheCheckers) {
     Manifest manifest(base);
     ASSERT_TRUE(manifest.open());
 
-    auto render = [&](std::int32_t index, const std::string& name, VideoSpec spec,
+    auto render = [&](std::int32_t index, const std::string& name, VideoRecipe recipe,
                       const HostAudio& format) {
         vegas::SfTemplateRecord* templ = nullptr;
         ASSERT_EQ(renderClass->GetTemplate(&templ, index), S_OK);
         const std::uint32_t fcc = getAt<std::uint32_t>(templ, 368 + 16);
-        spec.alpha = getAt<std::int32_t>(templ, 344) != 0;
+        recipe.alpha = getAt<std::int32_t>(templ, 344) != 0;
         std::free(templ);
-        spec.frames = kFrames;
-        VideoRenderHost video(spec);
+        recipe.frames = kFrames;
+        VideoRenderHost video(recipe);
         AudioRenderHost audio(kSamples, format);
         ASSERT_EQ(renderFile(renderClass, index, base + name, &video, &audio, nullptr), S_OK);
-        manifest.add(name, fcc, spec, format,
+        manifest.add(name, fcc, recipe, format,
                      static_cast<std::uint16_t>((format.bits + 7) / 8 * 8));
     };
     for (std::int32_t index = 0; index < templates; ++index) {
-        VideoSpec spec;
-        spec.width = 96;
-        spec.height = 64;
-        render(index, "render_" + std::to_string(index) + ".avi", spec, HostAudio{});
+        VideoRecipe recipe;
+        recipe.width = 96;
+        recipe.height = 64;
+        render(index, "render_" + std::to_string(index) + ".avi", recipe, HostAudio{});
     }
     int number = 0;
     for (const HostAudio& format : everyTemplateAudioFormat()) {
-        VideoSpec spec;
-        spec.width = 16;
-        spec.height = 8;
-        render(1, "audio_" + std::to_string(number++) + ".avi", spec, format);
+        VideoRecipe recipe;
+        recipe.width = 16;
+        recipe.height = 8;
+        render(1, "audio_" + std::to_string(number++) + ".avi", recipe, format);
     }
     renderClass->Release();
 }

@@ -78,15 +78,15 @@ TEST_F(Render, EveryTemplateRendersAndReadsBack) {
         for (const Size& size : sizes) {
             SCOPED_TRACE(testing::Message() << "template " << index << ", " << size.width << "x"
                                             << size.height << ", field order " << size.fieldOrder);
-            VideoSpec spec;
-            spec.width = size.width;
-            spec.height = size.height;
-            spec.alpha = alpha;
-            spec.frames = size.frames;
-            spec.fieldOrder = size.fieldOrder;
-            spec.tokenMode =
+            VideoRecipe recipe;
+            recipe.width = size.width;
+            recipe.height = size.height;
+            recipe.alpha = alpha;
+            recipe.frames = size.frames;
+            recipe.fieldOrder = size.fieldOrder;
+            recipe.tokenMode =
                 index % 2 == 0 ? HostToken::Mode::direct : HostToken::Mode::privateCopy;
-            VideoRenderHost video(spec);
+            VideoRenderHost video(recipe);
             AudioRenderHost audio(30000);
             const std::string path = folder_.file("t.avi");
             ASSERT_EQ(renderFile(renderClass_, index, path, &video, &audio, nullptr), S_OK);
@@ -107,8 +107,8 @@ TEST_F(Render, EveryTemplateRendersAndReadsBack) {
                 ASSERT_TRUE(reader.parse(raw, true));
                 direct.streamHeader = reader.streams()[0]->formatExtraData();
             }
-            AviSpec directSpec;
-            directSpec.width = size.width;
+            AviRecipe directRecipe;
+            directRecipe.width = size.width;
             vegas::ISfReadFile* file = openReadFile(readClass_, path);
             ASSERT_NE(file, nullptr);
             auto* stream = getStream<vegas::ISfReadVideoStream>(file, 0);
@@ -120,7 +120,7 @@ TEST_F(Render, EveryTemplateRendersAndReadsBack) {
                 const bool exact = rgbFourcc(templ.stream.biCompression, rgbFcc, rgbaFcc);
                 const std::vector<std::uint8_t> expected =
                     exact ? video.pixels(i)
-                          : decodeDirect(direct, directSpec, chunks[static_cast<std::size_t>(i)]);
+                          : decodeDirect(direct, directRecipe, chunks[static_cast<std::size_t>(i)]);
                 EXPECT_TRUE(token.memory() == expected) << "frame " << i;
             }
             stream->Release();
@@ -167,12 +167,12 @@ TEST_F(Render, AudioPacing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        VideoSpec spec;
-        spec.rate = c.rate;
-        spec.frames = c.frames;
-        spec.width = 16;
-        spec.height = 8;
-        VideoRenderHost video(spec);
+        VideoRecipe recipe;
+        recipe.rate = c.rate;
+        recipe.frames = c.frames;
+        recipe.width = 16;
+        recipe.height = 8;
+        VideoRenderHost video(recipe);
         AudioRenderHost audio(c.audioFrames, HostAudio{}, c.overreport);
         const std::string path = folder_.file("a.avi");
         ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);
@@ -197,9 +197,9 @@ TEST_F(Render, AudioPacing) {
 
 // A frame count of 0 gives a valid AVI without chunks.
 TEST_F(Render, NoFramesGivesAnEmptyFile) {
-    VideoSpec spec;
-    spec.frames = 0;
-    VideoRenderHost video(spec);
+    VideoRecipe recipe;
+    recipe.frames = 0;
+    VideoRenderHost video(recipe);
     AudioRenderHost audio(48000);
     const std::string path = folder_.file("e.avi");
     ASSERT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), S_OK);
@@ -214,9 +214,9 @@ TEST_F(Render, BrokenHostRatesCreateNoFile) {
                             std::numeric_limits<double>::infinity()};
     for (const double rate : rates) {
         SCOPED_TRACE(rate);
-        VideoSpec spec;
-        spec.rate = rate;
-        VideoRenderHost video(spec);
+        VideoRecipe recipe;
+        recipe.rate = rate;
+        VideoRenderHost video(recipe);
         const std::string path = folder_.file("r.avi");
         EXPECT_EQ(renderFile(renderClass_, 1, path, &video, nullptr, nullptr), E_FAIL);
         EXPECT_FALSE(std::filesystem::exists(path));
@@ -244,7 +244,7 @@ TEST_F(Render, BrokenHostAudioFormatsCreateNoFile) {
     cases[5].format.tag = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        VideoRenderHost video(VideoSpec{});
+        VideoRenderHost video(VideoRecipe{});
         AudioRenderHost audio(48000, c.format);
         const std::string path = folder_.file("b.avi");
         EXPECT_EQ(renderFile(renderClass_, 1, path, &video, &audio, nullptr), E_FAIL);
@@ -258,7 +258,7 @@ TEST_F(Render, BrokenHostAudioFormatsCreateNoFile) {
 // take the 1000 frames the stream claims to have written.
 TEST_F(Render, AudioBufferBeyondTheAddressSpaceFails) {
     if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit size_t does not wrap";
-    VideoRenderHost video(VideoSpec{});
+    VideoRenderHost video(VideoRecipe{});
     AudioRenderHost audio(0, pcm16Stereo((1u << 30) + 1), 1000);
     EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("w.avi"), &video, &audio, nullptr), E_FAIL);
     EXPECT_TRUE(audio.asked().empty());
@@ -314,11 +314,11 @@ TEST_F(Render, FailuresReleaseEveryFrame) {
             continue;
         }
         for (const HostToken::Mode mode : {HostToken::Mode::direct, HostToken::Mode::privateCopy}) {
-            VideoSpec spec;
-            spec.frames = 6;
-            spec.tokenMode = mode;
-            spec.extraPitch = c.extraPitch;
-            VideoRenderHost video(spec, c.failure);
+            VideoRecipe recipe;
+            recipe.frames = 6;
+            recipe.tokenMode = mode;
+            recipe.extraPitch = c.extraPitch;
+            VideoRenderHost video(recipe, c.failure);
             AudioRenderHost audio(96000);
             ProgressHost progress;
             progress.cancelAt = c.cancelAt;
@@ -341,7 +341,7 @@ TEST_F(Render, MissingStreamOrTemplate) {
     AudioRenderHost audio(48000);
     EXPECT_EQ(renderFile(renderClass_, 1, folder_.file("n.avi"), nullptr, &audio, nullptr),
               E_POINTER);
-    VideoRenderHost video(VideoSpec{});
+    VideoRenderHost video(VideoRecipe{});
     EXPECT_EQ(renderFile(renderClass_, -1, folder_.file("n.avi"), &video, nullptr, nullptr),
               E_UNEXPECTED);
     EXPECT_EQ(video.lent(), 0);
@@ -351,7 +351,7 @@ TEST_F(Render, MissingStreamOrTemplate) {
 TEST_F(Render, RenderFileSlotsAndLifetime) {
     vegas::SfTemplateRecord* templ = nullptr;
     ASSERT_EQ(renderClass_->GetTemplate(&templ, 1), S_OK);
-    VideoRenderHost video(VideoSpec{});
+    VideoRenderHost video(VideoRecipe{});
     IUnknown* streams[1] = {&video};
     void* made = nullptr;
     ASSERT_EQ(renderClass_->CreateRenderFile(&made, u"abc", 1, streams, templ), S_OK);

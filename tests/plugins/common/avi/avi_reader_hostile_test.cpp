@@ -21,9 +21,9 @@
 namespace {
 
 using namespace avi_reader_test;
+using plugin_test::MemoryFile;
 using riff_bytes::patch;
 using riff_bytes::put;
-using plugin_test::MemoryFile;
 
 // A small file of the writer, one segment, video and audio, with the
 // positions the cases below damage.
@@ -81,20 +81,44 @@ struct HostileCase {
 std::vector<HostileCase> hostileCases() {
     std::vector<HostileCase> cases = {
         {"StrfFarPastTheEnd",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.strf + 4, 0xFFFFFF00); }); },
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint32_t>(b, w.strf + 4, 0xFFFFFF00);
+             });
+         },
          true, "stream[0]: strf data read error\n", false,
          [](const AviReader& r) { EXPECT_EQ(r.streams().size(), 1u); }},
         {"IndxFarPastTheEnd",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.indx + 4, 0xFFFFFFF0); }); },
-         true, "stream[0]: super index (indx) unexpected super index entry size (wLongsPerEntry): 0\n"},
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint32_t>(b, w.indx + 4, 0xFFFFFFF0);
+             });
+         },
+         true,
+         "stream[0]: super index (indx) unexpected super index entry size (wLongsPerEntry): 0\n"},
         {"IxFarPastTheEnd",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.firstSuperEntry + 8, 0xFFFFFFF0); }); },
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint32_t>(b, w.firstSuperEntry + 8, 0xFFFFFFF0);
+             });
+         },
          true, couldNotRead(static_cast<std::uint64_t>(writerFile().ix), 0xFFFFFFF0)},
         {"IxOffsetNearTwoToThe64",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint64_t>(b, w.firstSuperEntry, ~std::uint64_t{3}); }); },
-         true, couldNotRead(~std::uint64_t{3}, avi_test::at<std::uint32_t>(writerFile().bytes, writerFile().firstSuperEntry + 8))},
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint64_t>(b, w.firstSuperEntry, ~std::uint64_t{3});
+             });
+         },
+         true,
+         couldNotRead(
+             ~std::uint64_t{3},
+             avi_test::at<std::uint32_t>(writerFile().bytes, writerFile().firstSuperEntry + 8))},
         {"Idx1FarPastTheEnd",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.idx1 + 4, 0x7FFFFFF0); }); },
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint32_t>(b, w.idx1 + 4, 0x7FFFFFF0);
+             });
+         },
          true, "", false,
          [](const AviReader& r) {
              EXPECT_EQ(r.idx1().size(), 12u);  // the entries really there
@@ -115,27 +139,48 @@ std::vector<HostileCase> hostileCases() {
              EXPECT_EQ(r.streams()[0]->idx1Chunks.at(0).size, 0xFFFFFFFFu);
          }},
         {"SuperIndexClaimsMoreEntries",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.indx + 8 + 4, 100000); }); },
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint32_t>(b, w.indx + 8 + 4, 100000);
+             });
+         },
          true, "stream[0]: super index (indx) chunk data is smaller than nEntriesInUse: 100000 \n"},
         {"StdIndexClaimsMoreEntries",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.ix + 8 + 4, 0xFFFFFFFF); }); },
-         true, "stream[0]: std index (ix..) chunk data is smaller than nEntriesInUse: 4294967295\n", false,
-         [](const AviReader& r) { EXPECT_EQ(r.streams()[0]->odmlChunks.size(), 6u); }},
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch<std::uint32_t>(b, w.ix + 8 + 4, 0xFFFFFFFF);
+             });
+         },
+         true, "stream[0]: std index (ix..) chunk data is smaller than nEntriesInUse: 4294967295\n",
+         false, [](const AviReader& r) { EXPECT_EQ(r.streams()[0]->odmlChunks.size(), 6u); }},
         {"StdIndexEntrySize",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint16_t>(b, w.ix + 8, 7); }); },
+         [] {
+             return damaged(
+                 [](Bytes& b, const WriterFile& w) { patch<std::uint16_t>(b, w.ix + 8, 7); });
+         },
          true, "stream[0]: std index (ix..) unexpected std index entry size (wLongsPerEntry): 7\n"},
         {"StrlWithoutStrf",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch(b, w.strf, riff::makeFourcc("strX")); }); },
+         [] {
+             return damaged(
+                 [](Bytes& b, const WriterFile& w) { patch(b, w.strf, riff::makeFourcc("strX")); });
+         },
          true, "stream[0]: strf missing in strl\n"},
         {"NoVideoStream",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch(b, w.strh + 8, riff::makeFourcc("txts")); }); },
+         [] {
+             return damaged([](Bytes& b, const WriterFile& w) {
+                 patch(b, w.strh + 8, riff::makeFourcc("txts"));
+             });
+         },
          true, "", false,
          [](const AviReader& r) {
              EXPECT_TRUE(r.findStreams(avi::kVideo).empty());
              EXPECT_EQ(r.streams()[0]->idx1Chunks.size(), 6u);  // ids match on their number
          }},
         {"ListSizeBelowFour",
-         [] { return damaged([](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.strh - 8, 2); }); },
+         [] {
+             return damaged(
+                 [](Bytes& b, const WriterFile& w) { patch<std::uint32_t>(b, w.strh - 8, 2); });
+         },
          true, "riff structure is corrupt or invalid\n", true},
         {"RiffSizeBelowFour",
          [] { return damaged([](Bytes& b, const WriterFile&) { patch<std::uint32_t>(b, 4, 3); }); },
@@ -154,22 +199,26 @@ std::vector<HostileCase> hostileCases() {
     for (std::uint32_t size = 0; size <= 8; ++size) {
         static const std::string names[] = {"IxSize0", "IxSize1", "IxSize2", "IxSize3", "IxSize4",
                                             "IxSize5", "IxSize6", "IxSize7", "IxSize8"};
-        cases.push_back({names[size].c_str(),
-                         [size] {
-                             return damaged([size](Bytes& b, const WriterFile& w) {
-                                 patch<std::uint32_t>(b, w.firstSuperEntry + 8, size);
-                             });
-                         },
-                         true, size < 8 ? "" : couldNotRead(static_cast<std::uint64_t>(writerFile().ix), 8),
-                         false, [size](const AviReader& r) {
-                             EXPECT_EQ(r.streams()[0]->indexValid, size < 8);
-                             EXPECT_TRUE(r.streams()[0]->odmlChunks.empty());
-                         }});
+        cases.push_back(
+            {names[size].c_str(),
+             [size] {
+                 return damaged([size](Bytes& b, const WriterFile& w) {
+                     patch<std::uint32_t>(b, w.firstSuperEntry + 8, size);
+                 });
+             },
+             true, size < 8 ? "" : couldNotRead(static_cast<std::uint64_t>(writerFile().ix), 8),
+             false,
+             [size](const AviReader& r) {
+                 EXPECT_EQ(r.streams()[0]->indexValid, size < 8);
+                 EXPECT_TRUE(r.streams()[0]->odmlChunks.empty());
+             }});
     }
     return cases;
 }
 
-void PrintTo(const HostileCase& hostile, std::ostream* out) { *out << hostile.name; }
+void PrintTo(const HostileCase& hostile, std::ostream* out) {
+    *out << hostile.name;
+}
 
 class AviReaderHostile : public ::testing::TestWithParam<HostileCase> {};
 
@@ -205,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Files, AviReaderHostile, ::testing::ValuesIn(hostileCas
 TEST(AviReaderFanOut, EachIdx1EntryGoesToOneStream) {
     // 200 video streams that all answer to '00', 393,216 idx1 entries: 12.4 MB
     // whose lists, copied to every stream, would take 2.4 GB.
-    plugin_test::FanOut spec;
-    spec.streamHeader = Bytes(32, 0);
-    const Bytes bytes = plugin_test::fanOutAvi(spec);
+    plugin_test::FanOut recipe;
+    recipe.streamHeader = Bytes(32, 0);
+    const Bytes bytes = plugin_test::fanOutAvi(recipe);
     MemoryFile file(bytes);
     AviReader reader;
     {
@@ -215,14 +264,14 @@ TEST(AviReaderFanOut, EachIdx1EntryGoesToOneStream) {
         ASSERT_TRUE(reader.parse(file, false));
         expectWithinFileMeans(count, bytes);
     }
-    ASSERT_EQ(reader.streams().size(), spec.videoStreams);
+    ASSERT_EQ(reader.streams().size(), recipe.videoStreams);
     // The empty lists' lines, then one refusal for each stream past the
     // first.
     std::string refusals;
-    for (std::uint32_t i = 0; i < spec.videoStreams; ++i) {
+    for (std::uint32_t i = 0; i < recipe.videoStreams; ++i) {
         const AviStream& stream = *reader.streams()[i];
         EXPECT_EQ(stream.number, std::uint64_t{2560} * i);
-        EXPECT_EQ(stream.idx1Chunks.size(), i == 0 ? spec.idx1Entries : 0u);
+        EXPECT_EQ(stream.idx1Chunks.size(), i == 0 ? recipe.idx1Entries : 0u);
         if (i > 0) {
             refusals += "stream[" + std::to_string(stream.number) +
                         "]: no idx1 entries: their chunk ids carry the number of stream[0] too, "
@@ -230,7 +279,8 @@ TEST(AviReaderFanOut, EachIdx1EntryGoesToOneStream) {
         }
     }
     const std::string& text = reader.errorText();
-    EXPECT_EQ(text.rfind("stream[1]: strh missing in strl\nstream[1]: strf missing in strl\n", 0), 0u);
+    EXPECT_EQ(text.rfind("stream[1]: strh missing in strl\nstream[1]: strf missing in strl\n", 0),
+              0u);
     ASSERT_GE(text.size(), refusals.size());
     EXPECT_TRUE(text.compare(text.size() - refusals.size(), refusals.size(), refusals) == 0)
         << text.substr(text.size() - refusals.size() / 10 * 10 > 2000 ? text.size() - 2000 : 0);
@@ -239,19 +289,22 @@ TEST(AviReaderFanOut, EachIdx1EntryGoesToOneStream) {
 TEST(AviReaderFanOut, SharedNumberGoesToTheFirstStreamRead) {
     // Stream 0 is dropped (no 'strf'): stream 2560 is the first to answer to
     // '00' and gets its entries, with no problem line of its own.
-    plugin_test::FanOut spec;
-    spec.videoStreams = 2;
-    spec.idx1Entries = 3;
-    spec.streamHeader = Bytes(32, 0);
-    Bytes bytes = plugin_test::fanOutAvi(spec);
+    plugin_test::FanOut recipe;
+    recipe.videoStreams = 2;
+    recipe.idx1Entries = 3;
+    recipe.streamHeader = Bytes(32, 0);
+    Bytes bytes = plugin_test::fanOutAvi(recipe);
     MemoryFile walked(bytes);
     const std::vector<RiffChunk> tree = avi_test::chunkTree(walked);
-    riff_bytes::patch(bytes, static_cast<std::uint64_t>(find(tree, {"AVI ", "hdrl", "strl", "strf"})->position),
-                      riff::makeFourcc("strX"));
+    riff_bytes::patch(
+        bytes, static_cast<std::uint64_t>(find(tree, {"AVI ", "hdrl", "strl", "strf"})->position),
+        riff::makeFourcc("strX"));
     AviReader reader;
     const Parsed parsed = parseBytes(reader, bytes);
     ASSERT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.text.rfind("stream[0]: strf missing in strl\nstream[1]: strh missing in strl\n", 0), 0u)
+    EXPECT_EQ(
+        parsed.text.rfind("stream[0]: strf missing in strl\nstream[1]: strh missing in strl\n", 0),
+        0u)
         << parsed.text.substr(0, 200);
     EXPECT_EQ(parsed.text.find("idx1"), std::string::npos);
     ASSERT_EQ(reader.streams().size(), 1u);

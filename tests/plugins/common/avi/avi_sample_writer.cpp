@@ -18,7 +18,7 @@
 
 namespace {
 
-struct AudioSpec {
+struct AudioShape {
     std::uint16_t tag;
     std::uint16_t channels;
     std::uint32_t rate;
@@ -30,7 +30,7 @@ struct Sample {
     const char* name;
     int frames;
     bool audio;
-    AudioSpec audioSpec;
+    AudioShape audioShape;
     // Frame sizes: odd ones, and every n-th frame empty (0: none).
     bool oddSizes;
     int emptyEvery;
@@ -40,10 +40,10 @@ struct Sample {
 };
 
 constexpr std::uint32_t kFrameRate = 25;
-constexpr AudioSpec kPcm16{1, 2, 48000, 16, 3};  // 16-byte format
-constexpr AudioSpec kPcm24{1, 2, 48000, 24, 3};  // 40-byte extensible format
-constexpr AudioSpec kMono8k{1, 1, 8000, 16, 0};  // small chunks, many segments
-constexpr AudioSpec kNoAudio{0, 0, 0, 0, 0};
+constexpr AudioShape kPcm16{1, 2, 48000, 16, 3};  // 16-byte format
+constexpr AudioShape kPcm24{1, 2, 48000, 24, 3};  // 40-byte extensible format
+constexpr AudioShape kMono8k{1, 1, 8000, 16, 0};  // small chunks, many segments
+constexpr AudioShape kNoAudio{0, 0, 0, 0, 0};
 
 const Sample kSamples[] = {
     {"video_only.avi", 30, false, kNoAudio, false, 0, 0, 0},
@@ -81,7 +81,7 @@ Counts writeSample(const Sample& sample) {
     writer.stream(writer.addStream(avi::kVideo))
         .setVideoFormat(320, 240, 24, riff::makeFourcc("T8RG"), kFrameRate, 1, 2000, 32,
                         streamHeader);
-    const AudioSpec& a = sample.audioSpec;
+    const AudioShape& a = sample.audioShape;
     const std::uint32_t samplesPerFrame = a.rate / kFrameRate;
     const std::uint32_t blockAlign = a.channels * ((a.bits + 7u) / 8u);
     if (sample.audio) {
@@ -126,8 +126,8 @@ void writeManifestEntry(std::FILE* out, const Sample& sample, const Counts& coun
                      "      {\"kind\": \"audio\", \"chunks\": %u, \"samples\": %llu, "
                      "\"sample_rate\": %u, \"channels\": %u, \"bits\": %u, \"extensible\": %s}\n",
                      counts.audioChunks, static_cast<unsigned long long>(counts.audioSamples),
-                     sample.audioSpec.rate, sample.audioSpec.channels, sample.audioSpec.bits,
-                     sample.audioSpec.bits > 16 ? "true" : "false");
+                     sample.audioShape.rate, sample.audioShape.channels, sample.audioShape.bits,
+                     sample.audioShape.bits > 16 ? "true" : "false");
     }
     std::fprintf(out, "    ]}%s\n", last ? "" : ",");
 }

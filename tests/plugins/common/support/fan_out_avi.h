@@ -48,44 +48,46 @@ inline riff_bytes::Bytes codecStreamHeader(std::int32_t width, std::int32_t heig
 }
 
 // The file's bytes. Every entry names the one 8-byte '00dc' chunk in 'movi'.
-inline riff_bytes::Bytes fanOutAvi(const FanOut& spec) {
+inline riff_bytes::Bytes fanOutAvi(const FanOut& recipe) {
     using namespace riff_bytes;
     AviStream video(0, 0);
-    video.setVideoFormat(spec.width, spec.height, 32, spec.fourcc, 25, 1,
-                         static_cast<std::uint32_t>(spec.width * spec.height * 4),
-                         static_cast<std::uint32_t>(spec.streamHeader.size()),
-                         spec.streamHeader.data());
-    video.strh.dwLength = spec.idx1Entries;
-    const Bytes full = list("LIST", "strl", join({leaf("strh", bytesOf(video.strh)), leaf("strf", video.strf)}));
+    video.setVideoFormat(recipe.width, recipe.height, 32, recipe.fourcc, 25, 1,
+                         static_cast<std::uint32_t>(recipe.width * recipe.height * 4),
+                         static_cast<std::uint32_t>(recipe.streamHeader.size()),
+                         recipe.streamHeader.data());
+    video.strh.dwLength = recipe.idx1Entries;
+    const Bytes full =
+        list("LIST", "strl", join({leaf("strh", bytesOf(video.strh)), leaf("strf", video.strf)}));
     const Bytes empty = list("LIST", "strl", {});
 
     AviMainHeader avih{};
-    avih.dwStreams = spec.videoStreams + (spec.videoStreams - 1) * spec.emptyBetween;
+    avih.dwStreams = recipe.videoStreams + (recipe.videoStreams - 1) * recipe.emptyBetween;
     Bytes hdrlChildren = leaf("avih", bytesOf(avih));
-    for (std::uint32_t i = 0; i < spec.videoStreams; ++i) {
+    for (std::uint32_t i = 0; i < recipe.videoStreams; ++i) {
         hdrlChildren.insert(hdrlChildren.end(), full.begin(), full.end());
-        for (std::uint32_t j = 0; i + 1 < spec.videoStreams && j < spec.emptyBetween; ++j)
+        for (std::uint32_t j = 0; i + 1 < recipe.videoStreams && j < recipe.emptyBetween; ++j)
             hdrlChildren.insert(hdrlChildren.end(), empty.begin(), empty.end());
     }
     Bytes idx1;
-    idx1.reserve(std::size_t{16} * spec.idx1Entries);
+    idx1.reserve(std::size_t{16} * recipe.idx1Entries);
     // Offsets count from the 'movi' list type: the chunk header is at 4.
-    for (std::uint32_t i = 0; i < spec.idx1Entries; ++i)
+    for (std::uint32_t i = 0; i < recipe.idx1Entries; ++i)
         put(idx1, AviIndexEntry{riff::makeFourcc("00dc"), kAviKeyFrame, 4, 8});
     return list("RIFF", "AVI ",
                 join({list("LIST", "hdrl", hdrlChildren),
                       list("LIST", "movi", leaf("00dc", Bytes(8, 0))), leaf("idx1", idx1)}));
 }
 
-// The file of the default spec, bound for the codec, written as "fan_out.avi"
+// The file of the default recipe, bound for the codec, written as "fan_out.avi"
 // into `folder`; its path for the hosts, and its bytes.
 inline std::u16string writeFanOutFile(const TempFolder& folder, riff_bytes::Bytes& bytes) {
-    FanOut spec;
-    spec.streamHeader = codecStreamHeader(spec.width, spec.height);
-    bytes = fanOutAvi(spec);
+    FanOut recipe;
+    recipe.streamHeader = codecStreamHeader(recipe.width, recipe.height);
+    bytes = fanOutAvi(recipe);
     const std::string path = folder.file("fan_out.avi");
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return std::filesystem::u8path(path).u16string();
 }
 

@@ -20,8 +20,8 @@ class AsyncImport : public ImporterTest {
 protected:
     // The file opened and parsed for `streamIndex`, and its asynchronous
     // importer.
-    fake_host::AsyncDriver create(const VideoFile& spec, std::int32_t streamIndex = 0) {
-        const std::u16string path = writeFile(spec, &written_);
+    fake_host::AsyncDriver create(const VideoFile& recipe, std::int32_t streamIndex = 0) {
+        const std::u16string path = writeFile(recipe, &written_);
         EXPECT_EQ(driver_.open(path, streamIndex), imNoErr);
         FileInfoRecord info{};
         driver_.getInfo(streamIndex, info);
@@ -33,7 +33,7 @@ protected:
 
     // Collects frame `index` as `format` and checks its pixels.
     void collect(fake_host::AsyncDriver& async, std::uint32_t index, PrPixelFormat format,
-                 const VideoFile& spec) {
+                 const VideoFile& recipe) {
         PPixHandle frame = nullptr;
         ASSERT_EQ(async.getFrame(index * kTicksPerFrame, {{0, 0, format}}, &frame), aiNoError);
         ASSERT_NE(frame, nullptr);
@@ -41,23 +41,23 @@ protected:
         const Bytes pixels(frame->pixels.begin(), frame->pixels.end());
         const std::int32_t rowBytes = frame->rowBytes;
         driver_.disposeFrame(frame);
-        EXPECT_EQ(pixels, expectedFrame(written_, spec, index, format, rowBytes)) << index;
+        EXPECT_EQ(pixels, expectedFrame(written_, recipe, index, format, rowBytes)) << index;
     }
 
     Written written_;
 };
 
 TEST_F(AsyncImport, ThreadsAnnounceAndCollectInAnyOrder) {
-    VideoFile spec;
-    spec.frames = 6;
-    fake_host::AsyncDriver async = create(spec);
+    VideoFile recipe;
+    recipe.frames = 6;
+    fake_host::AsyncDriver async = create(recipe);
     const PrPixelFormat formats[] = {pixelFormatCode("bgra"), pixelFormatCode("argb")};
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < 3; ++t) {
         threads.emplace_back([&, t] {
             // Every frame twice, shuffled; each thread its own format.
             std::vector<std::uint32_t> order;
-            for (std::uint32_t f = 0; f < spec.frames; ++f)
+            for (std::uint32_t f = 0; f < recipe.frames; ++f)
                 order.insert(order.end(), {f, f});
             std::mt19937 random(t);
             std::shuffle(order.begin(), order.end(), random);
@@ -67,9 +67,9 @@ TEST_F(AsyncImport, ThreadsAnnounceAndCollectInAnyOrder) {
             std::shuffle(order.begin(), order.end(), random);
             // Collect half of them; the other half stays for the close.
             for (std::size_t i = 0; i < order.size() / 2; ++i)
-                collect(async, order[i], format, spec);
+                collect(async, order[i], format, recipe);
             // In the other format: another thread's request, or on demand.
-            collect(async, order[0], formats[(t + 1) % 2], spec);
+            collect(async, order[0], formats[(t + 1) % 2], recipe);
         });
     }
     for (std::thread& thread : threads)
@@ -79,33 +79,33 @@ TEST_F(AsyncImport, ThreadsAnnounceAndCollectInAnyOrder) {
 }
 
 TEST_F(AsyncImport, AnotherFormatIsNotHandedOut) {
-    VideoFile spec;
-    fake_host::AsyncDriver async = create(spec);
+    VideoFile recipe;
+    fake_host::AsyncDriver async = create(recipe);
     ASSERT_EQ(async.initiate(1 * kTicksPerFrame, {{0, 0, pixelFormatCode("bgra")}}), aiNoError);
-    collect(async, 1, pixelFormatCode("argb"), spec);
-    collect(async, 1, pixelFormatCode("bgra"), spec);
+    collect(async, 1, pixelFormatCode("argb"), recipe);
+    collect(async, 1, pixelFormatCode("bgra"), recipe);
     EXPECT_EQ(async.close(), aiNoError);
 }
 
 TEST_F(AsyncImport, FlushWaitsForTasksAndDisposesOfTheirFrames) {
-    VideoFile spec;
-    spec.frames = 8;
-    fake_host::AsyncDriver async = create(spec);
-    for (std::uint32_t f = 0; f < spec.frames; ++f)
+    VideoFile recipe;
+    recipe.frames = 8;
+    fake_host::AsyncDriver async = create(recipe);
+    for (std::uint32_t f = 0; f < recipe.frames; ++f)
         ASSERT_EQ(async.initiate(f * kTicksPerFrame, {{0, 0, pixelFormatCode("bgra")}}), aiNoError);
     EXPECT_EQ(async.flush(), aiNoError);
     // Every task has finished: each frame was made and disposed of.
     EXPECT_EQ(host_.framesCreated(), 8);
     EXPECT_EQ(host_.framesDisposed(), 8);
     // Nothing announced is left: collecting decodes on demand.
-    collect(async, 3, pixelFormatCode("bgra"), spec);
+    collect(async, 3, pixelFormatCode("bgra"), recipe);
     EXPECT_EQ(async.close(), aiNoError);
 }
 
 TEST_F(AsyncImport, Results) {
-    VideoFile spec;
-    spec.frames = 2;
-    fake_host::AsyncDriver async = create(spec);
+    VideoFile recipe;
+    recipe.frames = 2;
+    fake_host::AsyncDriver async = create(recipe);
     const std::int32_t unsupported[] = {aiCancelAsyncRead, aiContinueToWaitForAsyncIO,
                                         aiSelectEfficientRenderTime, 7};
     for (std::int32_t selector : unsupported) {
@@ -132,9 +132,9 @@ TEST_F(AsyncImport, Results) {
 }
 
 TEST_F(AsyncImport, WithoutVideoState) {
-    VideoFile spec;
-    spec.audioStreams = 2;
-    fake_host::AsyncDriver async = create(spec, 1);
+    VideoFile recipe;
+    recipe.audioStreams = 2;
+    fake_host::AsyncDriver async = create(recipe, 1);
     EXPECT_EQ(async.initiate(0, {{0, 0, pixelFormatCode("bgra")}}), imFatal);
     EXPECT_EQ(async.flush(), imFatal);
     EXPECT_EQ(async.close(), aiNoError);

@@ -15,11 +15,11 @@ using namespace premiere;
 
 // The host's float for sample `index` of the written bytes (the fake
 // host's conversion: v / 2^(bits-1); float samples as stored).
-float expectedSample(const Written& written, const VideoFile& spec, std::size_t index) {
-    const std::size_t bytes = spec.audioBits / 8;
+float expectedSample(const Written& written, const VideoFile& recipe, std::size_t index) {
+    const std::size_t bytes = recipe.audioBits / 8;
     if (index * bytes + bytes > written.audio.size()) return 0.0f;  // past the stream: silence
     const std::uint8_t* at = written.audio.data() + index * bytes;
-    if (spec.audioTag == 3) {
+    if (recipe.audioTag == 3) {
         float value;
         std::memcpy(&value, at, 4);
         return value;
@@ -35,18 +35,18 @@ float expectedSample(const Written& written, const VideoFile& spec, std::size_t 
 
 class AudioImport : public ImporterTest {
 protected:
-    void import(const VideoFile& spec, FileInfoRecord& info, Written* written = nullptr,
+    void import(const VideoFile& recipe, FileInfoRecord& info, Written* written = nullptr,
                 std::int32_t streamIndex = 0, std::int32_t expected = imNoErr) {
-        ASSERT_EQ(driver_.open(writeFile(spec, written), streamIndex), imNoErr);
+        ASSERT_EQ(driver_.open(writeFile(recipe, written), streamIndex), imNoErr);
         ASSERT_EQ(driver_.getInfo(streamIndex, info), expected);
     }
 };
 
 TEST_F(AudioImport, StereoDescription) {
-    VideoFile spec;
-    spec.audioStreams = 1;
+    VideoFile recipe;
+    recipe.audioStreams = 1;
     FileInfoRecord info{};
-    import(spec, info);
+    import(recipe, info);
     EXPECT_EQ(+info.hasAudio, 1);
     EXPECT_EQ(+info.audioChannels, 2);
     EXPECT_EQ(+info.audioSampleRate, 48000.0f);
@@ -74,17 +74,17 @@ TEST_F(AudioImport, SamplesComeBackBitForBit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VideoFile spec;
-        spec.frames = 3;
-        spec.audioStreams = 1;
-        spec.audioTag = c.tag;
-        spec.audioBits = c.bits;
-        spec.audioChannels = c.channels;
-        spec.audioMask = c.mask;
-        spec.audioChunkFrames = 700;
+        VideoFile recipe;
+        recipe.frames = 3;
+        recipe.audioStreams = 1;
+        recipe.audioTag = c.tag;
+        recipe.audioBits = c.bits;
+        recipe.audioChannels = c.channels;
+        recipe.audioMask = c.mask;
+        recipe.audioChunkFrames = 700;
         FileInfoRecord info{};
         Written written;
-        import(spec, info, &written);
+        import(recipe, info, &written);
         ASSERT_EQ(+info.audioSampleType, c.tag == 3 ? 6 : c.bits / 8 + (c.bits > 8 ? 1 : 0));
         // Blocks that straddle chunks, continued by position -1, the last
         // one running past the stream's end.
@@ -94,7 +94,7 @@ TEST_F(AudioImport, SamplesComeBackBitForBit) {
             ASSERT_EQ(driver_.importAudio(block == 0 ? 0 : -1, 800, channels), imNoErr);
             for (std::size_t f = 0; f < 800; ++f, ++frame) {
                 for (std::size_t ch = 0; ch < c.channels; ++ch) {
-                    const float expected = expectedSample(written, spec, frame * c.channels + ch);
+                    const float expected = expectedSample(written, recipe, frame * c.channels + ch);
                     ASSERT_EQ(std::memcmp(&channels[ch][f], &expected, 4), 0)
                         << "frame " << frame << " channel " << ch << ": " << channels[ch][f]
                         << " != " << expected;
@@ -106,11 +106,11 @@ TEST_F(AudioImport, SamplesComeBackBitForBit) {
 }
 
 TEST_F(AudioImport, BlockReadAcrossChunks) {
-    VideoFile spec;
-    spec.audioStreams = 1;
-    spec.audioChunkFrames = 100;
+    VideoFile recipe;
+    recipe.audioStreams = 1;
+    recipe.audioChunkFrames = 100;
     FileInfoRecord info{};
-    import(spec, info);
+    import(recipe, info);
     std::vector<std::vector<float>> channels(2);
     std::size_t from = logSize();
     ASSERT_EQ(driver_.importAudio(50, 250, channels), imNoErr);
@@ -147,13 +147,13 @@ TEST_F(AudioImport, BlockReadAcrossChunks) {
 TEST_F(AudioImport, BlockOfMoreFramesThanTheHostCounts) {
     // 8-bit mono: 2^31 sample frames fit 32-bit byte counts, but not the
     // host's conversions.
-    VideoFile spec;
-    spec.audioStreams = 1;
-    spec.audioBits = 8;
-    spec.audioChannels = 1;
-    spec.audioMask = 0x4;
+    VideoFile recipe;
+    recipe.audioStreams = 1;
+    recipe.audioBits = 8;
+    recipe.audioChannels = 1;
+    recipe.audioMask = 0x4;
     FileInfoRecord info{};
-    import(spec, info);
+    import(recipe, info);
     ImportAudioRecord huge{};
     huge.size = 0x80000000u;
     huge.privateData = driver_.importer();
@@ -173,12 +173,12 @@ TEST_F(AudioImport, ChannelLayouts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        VideoFile spec;
-        spec.audioStreams = 1;
-        spec.audioChannels = c.channels;
-        spec.audioMask = c.mask;
+        VideoFile recipe;
+        recipe.audioStreams = 1;
+        recipe.audioChannels = c.channels;
+        recipe.audioMask = c.mask;
         FileInfoRecord info{};
-        import(spec, info);
+        import(recipe, info);
         std::vector<std::int32_t> labels;
         ASSERT_EQ(driver_.channelLayout(labels), imNoErr);
         labels.resize(c.labels.size());
@@ -206,22 +206,22 @@ TEST_F(AudioImport, RefusedStreams) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VideoFile spec;
-        spec.audioTag = c.tag;
-        spec.audioBits = c.bits;
-        spec.audioChannels = c.channels;
-        spec.audioRate = c.rate;
-        spec.audioMask = 0;
-        spec.audioStoredBits = c.storedBits;
+        VideoFile recipe;
+        recipe.audioTag = c.tag;
+        recipe.audioBits = c.bits;
+        recipe.audioChannels = c.channels;
+        recipe.audioRate = c.rate;
+        recipe.audioMask = 0;
+        recipe.audioStoredBits = c.storedBits;
         // Alone beside the video: no audio.
-        spec.audioStreams = 1;
+        recipe.audioStreams = 1;
         FileInfoRecord info{};
-        import(spec, info);
+        import(recipe, info);
         EXPECT_EQ(+info.hasAudio, 0);
         EXPECT_EQ(driver_.close(), imNoErr);
         // One of two: a silent substitute.
-        spec.audioStreams = 2;
-        import(spec, info, nullptr, 0, imIterateStreams);
+        recipe.audioStreams = 2;
+        import(recipe, info, nullptr, 0, imIterateStreams);
         EXPECT_EQ(+info.hasAudio, 1);
         EXPECT_EQ(+info.audioSampleType, 14);
         EXPECT_EQ(+info.audioDuration, 0);
@@ -238,10 +238,10 @@ TEST_F(AudioImport, RefusedStreams) {
 }
 
 TEST_F(AudioImport, AnalysisText) {
-    VideoFile spec;
-    spec.audioStreams = 2;
+    VideoFile recipe;
+    recipe.audioStreams = 2;
     FileInfoRecord info{};
-    import(spec, info, nullptr, 0, imIterateStreams);
+    import(recipe, info, nullptr, 0, imIterateStreams);
     char text[1024];
     AnalysisRecord record{};
     record.privateData = driver_.importer();

@@ -110,9 +110,9 @@ TEST_F(ImporterTest, StreamIndexes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VideoFile spec;
-        spec.audioStreams = c.audioStreams;
-        ASSERT_EQ(driver_.open(writeFile(spec), 0), imNoErr);
+        VideoFile recipe;
+        recipe.audioStreams = c.audioStreams;
+        ASSERT_EQ(driver_.open(writeFile(recipe), 0), imNoErr);
         EXPECT_EQ(driver_.iterateStreams(), c.iteration);
         // Indexes that name no stream describe nothing.
         for (std::int32_t index : {-1, std::int32_t(std::max(c.audioStreams, 1u)), 5}) {
@@ -174,14 +174,14 @@ TEST_F(ImporterTest, FileInformation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fourcc);
-        VideoFile spec;
-        spec.fourcc = c.fourcc;
-        spec.inputFormat = c.input;
-        spec.compressed = c.compressed;
-        spec.rate = 2997;
-        spec.scale = 100;
-        spec.frames = 3;
-        ASSERT_EQ(driver_.open(writeFile(spec), 0), imNoErr);
+        VideoFile recipe;
+        recipe.fourcc = c.fourcc;
+        recipe.inputFormat = c.input;
+        recipe.compressed = c.compressed;
+        recipe.rate = 2997;
+        recipe.scale = 100;
+        recipe.frames = 3;
+        ASSERT_EQ(driver_.open(writeFile(recipe), 0), imNoErr);
         FileInfoRecord info;
         std::memset(&info, 0xAB, sizeof info);
         info.importerId = 42;
@@ -209,10 +209,10 @@ TEST_F(ImporterTest, FileInformation) {
 }
 
 TEST_F(ImporterTest, DataRateAnalysis) {
-    VideoFile spec;
-    spec.frames = 4;
-    spec.emptyFrames = {2};
-    ASSERT_EQ(driver_.open(writeFile(spec), 0), imNoErr);
+    VideoFile recipe;
+    recipe.frames = 4;
+    recipe.emptyFrames = {2};
+    ASSERT_EQ(driver_.open(writeFile(recipe), 0), imNoErr);
     FileInfoRecord info{};
     ASSERT_EQ(driver_.getInfo(0, info), imNoErr);
 

@@ -93,15 +93,15 @@ inline Bytes framePixels(std::uint32_t frame, std::size_t bytes) {
 
 void patchAudioBits(const std::string& path, std::uint16_t bits);
 
-inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
+inline Written writeVideoFile(const std::string& path, const VideoFile& recipe) {
     Written written;
     fileio::WinFile file;
     if (!file.open(path.c_str(), fileio::kOpenWrite))
         throw std::runtime_error("cannot create " + path);
     AviWriter writer(file);
     TervolinCodec codec;
-    TervolinFrameType in{spec.width, spec.height, spec.inputFormat};
-    TervolinFrameType out{spec.width, spec.height, spec.compressed};
+    TervolinFrameType in{recipe.width, recipe.height, recipe.inputFormat};
+    TervolinFrameType out{recipe.width, recipe.height, recipe.compressed};
     const void* header = nullptr;
     std::int32_t headerSize = 0;
     std::int32_t maxFrameSize = 0;
@@ -109,37 +109,37 @@ inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
     written.streamHeader.assign(static_cast<const std::uint8_t*>(header),
                                 static_cast<const std::uint8_t*>(header) + headerSize);
     Bytes streamHeader = written.streamHeader;
-    if (!spec.streamHeader.empty()) streamHeader = spec.streamHeader;
-    if (spec.withoutStreamHeader) streamHeader.clear();
-    writer.setMainHeader(static_cast<std::uint32_t>(spec.width),
-                         static_cast<std::uint32_t>(spec.height), 40000);
+    if (!recipe.streamHeader.empty()) streamHeader = recipe.streamHeader;
+    if (recipe.withoutStreamHeader) streamHeader.clear();
+    writer.setMainHeader(static_cast<std::uint32_t>(recipe.width),
+                         static_cast<std::uint32_t>(recipe.height), 40000);
     std::size_t videoStream = 0;
-    if (spec.video) {
+    if (recipe.video) {
         videoStream = writer.addStream(avi::kVideo);
         writer.stream(videoStream)
-            .setVideoFormat(spec.width, spec.height, 32, fileFourcc(spec.fourcc), spec.rate,
-                            spec.scale, static_cast<std::uint32_t>(maxFrameSize),
+            .setVideoFormat(recipe.width, recipe.height, 32, fileFourcc(recipe.fourcc), recipe.rate,
+                            recipe.scale, static_cast<std::uint32_t>(maxFrameSize),
                             static_cast<std::uint32_t>(streamHeader.size()), streamHeader.data());
     }
     std::vector<std::size_t> audio;
-    for (std::uint32_t i = 0; i < spec.audioStreams; ++i) {
+    for (std::uint32_t i = 0; i < recipe.audioStreams; ++i) {
         audio.push_back(writer.addStream(avi::kAudio));
         writer.stream(audio.back())
-            .setAudioFormat(spec.audioTag, spec.audioChannels, spec.audioRate, spec.audioBits,
-                            spec.audioMask);
+            .setAudioFormat(recipe.audioTag, recipe.audioChannels, recipe.audioRate,
+                            recipe.audioBits, recipe.audioMask);
     }
     writer.writeHeader();
 
     TervolinPlanes planes{};
     std::vector<std::uint8_t> compressedFrame(static_cast<std::size_t>(maxFrameSize));
     const std::size_t audioChunkBytes =
-        std::size_t(spec.audioChunkFrames) * spec.audioChannels * ((spec.audioBits + 7) / 8);
-    for (std::uint32_t frame = 0; frame < spec.frames; ++frame) {
+        std::size_t(recipe.audioChunkFrames) * recipe.audioChannels * ((recipe.audioBits + 7) / 8);
+    for (std::uint32_t frame = 0; frame < recipe.frames; ++frame) {
         // Every 8-bit format fits in 4 bytes a pixel; the planes say how
         // many it takes.
-        Bytes pixels = spec.picture.empty()
-                           ? framePixels(frame, std::size_t(spec.width) * spec.height * 4)
-                           : spec.picture;
+        Bytes pixels = recipe.picture.empty()
+                           ? framePixels(frame, std::size_t(recipe.width) * recipe.height * 4)
+                           : recipe.picture;
         codec.initPlanesCommon(&in, &planes, pixels.data());
         std::size_t bytes = 0;
         for (const TervolinPlane& plane : planes.plane)
@@ -149,8 +149,8 @@ inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
         std::int32_t size = 0;
         codec.compress(&planes, compressedFrame.data(), &size);
         written.compressed.emplace_back(compressedFrame.begin(), compressedFrame.begin() + size);
-        if (spec.video) {
-            const bool empty = spec.emptyFrames.count(frame) != 0;
+        if (recipe.video) {
+            const bool empty = recipe.emptyFrames.count(frame) != 0;
             writer.writeChunk(videoStream, compressedFrame.data(), empty ? 0 : std::uint64_t(size),
                               1, !empty);
         }
@@ -158,14 +158,15 @@ inline Written writeVideoFile(const std::string& path, const VideoFile& spec) {
             const Bytes chunk = framePixels(1000 + frame, audioChunkBytes);
             written.audio.insert(written.audio.end(), chunk.begin(), chunk.end());
             for (std::size_t stream : audio) {
-                writer.writeChunk(stream, chunk.data(), chunk.size(), spec.audioChunkFrames, false);
+                writer.writeChunk(stream, chunk.data(), chunk.size(), recipe.audioChunkFrames,
+                                  false);
             }
         }
     }
     codec.compressEnd();
     writer.finalize();
     file.close();
-    if (spec.audioStoredBits != 0) patchAudioBits(path, spec.audioStoredBits);
+    if (recipe.audioStoredBits != 0) patchAudioBits(path, recipe.audioStoredBits);
     return written;
 }
 

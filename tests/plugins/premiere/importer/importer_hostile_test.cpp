@@ -19,7 +19,7 @@ std::size_t videoIndexEntry(const Bytes& bytes, std::size_t entry) {
 
 struct HostileCase {
     const char* name;
-    VideoFile spec;
+    VideoFile recipe;
     // Damage done to the written bytes.
     void (*patch)(Bytes&);
     std::int32_t infoResult;
@@ -30,22 +30,22 @@ struct HostileCase {
 void noPatch(Bytes&) {}
 
 VideoFile withRate(std::uint32_t rate, std::uint32_t scale) {
-    VideoFile spec;
-    spec.rate = rate;
-    spec.scale = scale;
-    return spec;
+    VideoFile recipe;
+    recipe.rate = rate;
+    recipe.scale = scale;
+    return recipe;
 }
 
 VideoFile withHeader(Bytes header) {
-    VideoFile spec;
-    spec.streamHeader = std::move(header);
-    return spec;
+    VideoFile recipe;
+    recipe.streamHeader = std::move(header);
+    return recipe;
 }
 
 VideoFile withoutHeader() {
-    VideoFile spec;
-    spec.withoutStreamHeader = true;
-    return spec;
+    VideoFile recipe;
+    recipe.withoutStreamHeader = true;
+    return recipe;
 }
 
 TEST_F(ImporterTest, HostileFiles) {
@@ -80,7 +80,7 @@ TEST_F(ImporterTest, HostileFiles) {
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::u16string path = writeFile(c.spec);
+        const std::u16string path = writeFile(c.recipe);
         Bytes bytes = readBytes(utf8(path));
         c.patch(bytes);
         writeBytes(utf8(path), bytes);
@@ -90,13 +90,13 @@ TEST_F(ImporterTest, HostileFiles) {
         const std::size_t from = logSize();
         ASSERT_EQ(driver_.getInfo(0, info), c.infoResult);
         if (c.infoResult == imNoErr) {
-            const bool invalidRate = c.spec.rate == 0 || c.spec.scale == 0 ||
-                                     c.spec.rate == 0xFFFFFFFFu || c.spec.scale == 0xFFFFFFFFu;
+            const bool invalidRate = c.recipe.rate == 0 || c.recipe.scale == 0 ||
+                                     c.recipe.rate == 0xFFFFFFFFu || c.recipe.scale == 0xFFFFFFFFu;
             if (invalidRate) {
                 EXPECT_EQ(+info.timeScale, 30);
                 EXPECT_EQ(+info.sampleSize, 1);
-                EXPECT_TRUE(loggedSince(from, "Invalid FPS: " + std::to_string(c.spec.rate) + "/" +
-                                                  std::to_string(c.spec.scale)));
+                EXPECT_TRUE(loggedSince(from, "Invalid FPS: " + std::to_string(c.recipe.rate) +
+                                                  "/" + std::to_string(c.recipe.scale)));
             }
             const std::int64_t frameTicks =
                 fake_host::FakeHost::kTicksPerSecond * info.sampleSize / info.timeScale;
@@ -113,9 +113,9 @@ TEST_F(ImporterTest, DamagedChunkMetInPlayback) {
     // Frames asked for in order, as a host plays: the damaged chunk is read
     // ahead of its turn, yet answers as when asked for alone, and the frames
     // around it are unharmed.
-    VideoFile spec;
-    spec.frames = 6;
-    const std::u16string path = writeFile(spec);
+    VideoFile recipe;
+    recipe.frames = 6;
+    const std::u16string path = writeFile(recipe);
     Bytes bytes = readBytes(utf8(path));
     put32(bytes, videoIndexEntry(bytes, 3), 0xFFFFFF00u);
     writeBytes(utf8(path), bytes);

@@ -46,7 +46,7 @@ inline std::size_t logSize() {
 // What the library itself decodes from the written frame for the pixel
 // format, laid out as the host's frame: rows of `rowBytes`, bottom-up where
 // the host says so.
-inline Bytes expectedFrame(const Written& written, const VideoFile& spec, std::uint32_t frame,
+inline Bytes expectedFrame(const Written& written, const VideoFile& recipe, std::uint32_t frame,
                            premiere::PrPixelFormat pixelFormat, std::int32_t rowBytes) {
     TervolinCodec codec;
     TervolinFrameTypeEx type =
@@ -54,7 +54,7 @@ inline Bytes expectedFrame(const Written& written, const VideoFile& spec, std::u
     codec.decompressBegin(written.streamHeader.data(),
                           static_cast<std::int32_t>(written.streamHeader.size()),
                           reinterpret_cast<TervolinFrameType*>(&type), nullptr);
-    Bytes result(static_cast<std::size_t>(rowBytes) * spec.height, 0);
+    Bytes result(static_cast<std::size_t>(rowBytes) * recipe.height, 0);
     TervolinPlanes target{};
     target.plane[0] = {result.data(), rowBytes, static_cast<std::int32_t>(result.size())};
     const Bytes& compressed = written.compressed.at(frame);
@@ -81,9 +81,9 @@ protected:
     }
 
     // A file written into the test's folder; its path for the host.
-    std::u16string writeFile(const VideoFile& spec, Written* written = nullptr) {
+    std::u16string writeFile(const VideoFile& recipe, Written* written = nullptr) {
         const std::string path = folder_.file("clip" + std::to_string(files_++) + ".avi");
-        const Written result = writeVideoFile(path, spec);
+        const Written result = writeVideoFile(path, recipe);
         if (written != nullptr) *written = result;
         return fs::u8path(path).u16string();
     }

@@ -38,8 +38,8 @@ bool heldOpen(const fs::path& path) {
 class VideoImport : public ImporterTest {
 protected:
     // Opens a file and parses it for stream 0.
-    void import(const VideoFile& spec, Written* written = nullptr) {
-        path_ = writeFile(spec, written);
+    void import(const VideoFile& recipe, Written* written = nullptr) {
+        path_ = writeFile(recipe, written);
         ASSERT_EQ(driver_.open(path_, 0), imNoErr);
         FileInfoRecord info{};
         ASSERT_EQ(driver_.getInfo(0, info), imNoErr);
@@ -56,7 +56,7 @@ protected:
 
     // Asks for each frame in turn and compares it with the library's decode
     // of the chunk that stores it.
-    void expectFrames(const Written& written, const VideoFile& spec,
+    void expectFrames(const Written& written, const VideoFile& recipe,
                       const std::vector<std::uint32_t>& order) {
         const PrPixelFormat bgra = pixelFormatCode("bgra");
         for (std::uint32_t index : order) {
@@ -64,10 +64,10 @@ protected:
             PPixRecord* record = frame(index, bgra);
             ASSERT_NE(record, nullptr);
             std::uint32_t stored = index;
-            while (spec.emptyFrames.count(stored) != 0)
+            while (recipe.emptyFrames.count(stored) != 0)
                 --stored;
             const std::int32_t rowBytes = record->rowBytes;
-            EXPECT_EQ(pixelsOf(record), expectedFrame(written, spec, stored, bgra, rowBytes));
+            EXPECT_EQ(pixelsOf(record), expectedFrame(written, recipe, stored, bgra, rowBytes));
         }
     }
 
@@ -98,13 +98,13 @@ TEST_F(VideoImport, EveryOfferedFormatGivesTheLibrarysDecode) {
     };
     for (const SubTypeCase& c : cases) {
         SCOPED_TRACE(c.fourcc);
-        VideoFile spec;
-        spec.fourcc = c.fourcc;
-        spec.inputFormat = c.input;
-        spec.compressed = c.compressed;
-        spec.frames = 2;
+        VideoFile recipe;
+        recipe.fourcc = c.fourcc;
+        recipe.inputFormat = c.input;
+        recipe.compressed = c.compressed;
+        recipe.frames = 2;
         Written written;
-        import(spec, &written);
+        import(recipe, &written);
         const std::vector<PrPixelFormat> formats = driver_.pixelFormats();
         EXPECT_FALSE(formats.empty());
         for (PrPixelFormat format : formats) {
@@ -113,7 +113,8 @@ TEST_F(VideoImport, EveryOfferedFormatGivesTheLibrarysDecode) {
                 PPixRecord* record = frame(index, format);
                 ASSERT_NE(record, nullptr);
                 const std::int32_t rowBytes = record->rowBytes;
-                EXPECT_EQ(pixelsOf(record), expectedFrame(written, spec, index, format, rowBytes));
+                EXPECT_EQ(pixelsOf(record),
+                          expectedFrame(written, recipe, index, format, rowBytes));
             }
         }
         EXPECT_EQ(driver_.close(), imNoErr);
@@ -121,20 +122,20 @@ TEST_F(VideoImport, EveryOfferedFormatGivesTheLibrarysDecode) {
 }
 
 TEST_F(VideoImport, LosslessPairGivesTheInput) {
-    VideoFile spec;
-    spec.frames = 2;
+    VideoFile recipe;
+    recipe.frames = 2;
     Written written;
-    import(spec, &written);
+    import(recipe, &written);
     // bgra frames are bottom-up on the host: row r holds the image's row
     // height - 1 - r.
     PPixRecord* record = frame(1, pixelFormatCode("bgra"));
     ASSERT_NE(record, nullptr);
     const std::size_t rowBytes = static_cast<std::size_t>(record->rowBytes);
     const Bytes pixels = pixelsOf(record);
-    const std::size_t imageRow = static_cast<std::size_t>(spec.width) * 4;
-    for (std::size_t r = 0; r < static_cast<std::size_t>(spec.height); ++r) {
+    const std::size_t imageRow = static_cast<std::size_t>(recipe.width) * 4;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(recipe.height); ++r) {
         const auto source = written.pixels[1].begin() +
-                            static_cast<std::ptrdiff_t>((spec.height - 1 - r) * imageRow);
+                            static_cast<std::ptrdiff_t>((recipe.height - 1 - r) * imageRow);
         ASSERT_TRUE(std::equal(source, source + static_cast<std::ptrdiff_t>(imageRow),
                                pixels.begin() + static_cast<std::ptrdiff_t>(r * rowBytes)))
             << "row " << r;
@@ -142,11 +143,11 @@ TEST_F(VideoImport, LosslessPairGivesTheInput) {
 }
 
 TEST_F(VideoImport, PreferredFormatsOnly) {
-    VideoFile spec;
-    spec.fourcc = "T8Y2";
-    spec.inputFormat = TERVOLIN_YUY2;
-    spec.compressed = TERVOLIN_COMP_YUV422;
-    import(spec);
+    VideoFile recipe;
+    recipe.fourcc = "T8Y2";
+    recipe.inputFormat = TERVOLIN_YUY2;
+    recipe.compressed = TERVOLIN_COMP_YUV422;
+    import(recipe);
     for (PrPixelFormat format : driver_.pixelFormats()) {
         EXPECT_TRUE(format == pixelFormatCode("yuy2") || format == pixelFormatCode("yuy3") ||
                     format == pixelFormatCode("uyvy") || format == pixelFormatCode("uyv7"))
@@ -169,11 +170,11 @@ TEST_F(VideoImport, EmptyChunksStandForAStoredFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VideoFile spec;
-        spec.frames = 8;
-        spec.emptyFrames = c.empty;
+        VideoFile recipe;
+        recipe.frames = 8;
+        recipe.emptyFrames = c.empty;
         Written written;
-        import(spec, &written);
+        import(recipe, &written);
         const std::size_t from = logSize();
         PPixHandle handle = nullptr;
         ASSERT_EQ(driver_.getSourceVideo(c.requested * kTicksPerFrame25,
@@ -184,7 +185,7 @@ TEST_F(VideoImport, EmptyChunksStandForAStoredFrame) {
                                               ", frame read: " + std::to_string(c.read)));
             const std::int32_t rowBytes = handle->rowBytes;
             EXPECT_EQ(pixelsOf(handle),
-                      expectedFrame(written, spec, c.read, pixelFormatCode("bgra"), rowBytes));
+                      expectedFrame(written, recipe, c.read, pixelFormatCode("bgra"), rowBytes));
         }
         EXPECT_EQ(driver_.close(), imNoErr);
     }
@@ -194,24 +195,25 @@ TEST_F(VideoImport, EveryFrameIsItsOwnInAnyOrder) {
     // As a host plays forwards and backwards, repeats and scrubs, over empty
     // chunks (3 and 4 repeat 2): the chunk read ahead for the next frame is
     // never handed to another.
-    VideoFile spec;
-    spec.frames = 8;
-    spec.emptyFrames = {3, 4};
+    VideoFile recipe;
+    recipe.frames = 8;
+    recipe.emptyFrames = {3, 4};
     Written written;
-    import(spec, &written);
-    expectFrames(written, spec, {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1, 0, 0, 5, 2, 3, 6, 7, 1});
+    import(recipe, &written);
+    expectFrames(written, recipe,
+                 {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1, 0, 0, 5, 2, 3, 6, 7, 1});
 }
 
 TEST_F(VideoImport, QuietFileLetsGoOfTheFileMidPlayback) {
-    VideoFile spec;
-    spec.frames = 6;
+    VideoFile recipe;
+    recipe.frames = 6;
     Written written;
-    import(spec, &written);
-    expectFrames(written, spec, {0, 1, 2});
+    import(recipe, &written);
+    expectFrames(written, recipe, {0, 1, 2});
     EXPECT_EQ(driver_.quiet(), imNoErr);
     EXPECT_FALSE(heldOpen(path_));
     ASSERT_EQ(driver_.open(path_, 0), imNoErr);
-    expectFrames(written, spec, {3, 4, 5});
+    expectFrames(written, recipe, {3, 4, 5});
 }
 
 TEST_F(VideoImport, DecompressionBegunOncePerFormat) {
@@ -236,10 +238,10 @@ TEST_F(VideoImport, DecompressionBegunOncePerFormat) {
 TEST_F(VideoImport, RequestsRefused) {
     // A rate high enough that a time can name frame 2^32 + 1, which must
     // not pass for frame 1.
-    VideoFile spec;
-    spec.frames = 3;
-    spec.rate = 1000000;
-    import(spec);
+    VideoFile recipe;
+    recipe.frames = 3;
+    recipe.rate = 1000000;
+    import(recipe);
     const std::int64_t tick = fake_host::FakeHost::kTicksPerSecond / 1000000;
     const PrPixelFormat bgra = pixelFormatCode("bgra");
     struct Case {

@@ -8,23 +8,23 @@
 
 namespace vegas_harness {
 
-VideoRenderHost::VideoRenderHost(const VideoSpec& spec, HostFailure failure)
-    : spec_(spec), failure_(failure) {
-    const std::size_t pitch = static_cast<std::size_t>(spec.width) * 4;
-    const std::size_t bytes = pitch * static_cast<std::size_t>(spec.height);
-    if (!spec.picture.empty()) {
-        pixels_.push_back(spec.picture);
+VideoRenderHost::VideoRenderHost(const VideoRecipe& recipe, HostFailure failure)
+    : recipe_(recipe), failure_(failure) {
+    const std::size_t pitch = static_cast<std::size_t>(recipe.width) * 4;
+    const std::size_t bytes = pitch * static_cast<std::size_t>(recipe.height);
+    if (!recipe.picture.empty()) {
+        pixels_.push_back(recipe.picture);
         return;
     }
-    for (std::int64_t i = 0; i < std::min<std::int64_t>(spec.frames, 8); ++i) {
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(recipe.frames, 8); ++i) {
         std::vector<std::uint8_t> frame(bytes);
         // Natural content per channel, seeded per frame.
-        std::vector<std::uint8_t> plane(static_cast<std::size_t>(spec.width) * spec.height);
+        std::vector<std::uint8_t> plane(static_cast<std::size_t>(recipe.width) * recipe.height);
         for (int c = 0; c < 4; ++c) {
-            natural_image::FillPlane(plane.data(), spec.width, spec.width, spec.height,
+            natural_image::FillPlane(plane.data(), recipe.width, recipe.width, recipe.height,
                                      static_cast<std::uint32_t>(i * 4 + c));
             for (std::size_t p = 0; p < plane.size(); ++p) {
-                frame[p * 4 + c] = c == 3 && !spec.alpha ? 255 : plane[p];
+                frame[p * 4 + c] = c == 3 && !recipe.alpha ? 255 : plane[p];
             }
         }
         pixels_.push_back(std::move(frame));
@@ -43,7 +43,7 @@ HRESULT VideoRenderHost::QueryInterface(REFIID iid, void** result) {
 
 HRESULT VideoRenderHost::GetFrameCount(std::int64_t* count) {
     if (failure_.call == HostFailure::frameCount) return failure_.result;
-    *count = spec_.frames;
+    *count = recipe_.frames;
     return S_OK;
 }
 
@@ -52,14 +52,14 @@ HRESULT VideoRenderHost::GetReadVideoFormat(vegas::HostStreamFormat* format) {
     std::memset(format, 0, 184);
     putAt(format, 0, std::int32_t{184});
     putAt(format, 4, std::int32_t{2});
-    putAt(format, 8, spec_.frames);
+    putAt(format, 8, recipe_.frames);
     putAt(format, 24, std::int32_t{64});
     putAt(format, 28, std::int32_t{-1});
-    putAt(format, 36, spec_.fieldOrder);
-    putAt(format, 40, spec_.rate);
+    putAt(format, 36, recipe_.fieldOrder);
+    putAt(format, 40, recipe_.rate);
     putAt(format, 48, 1.0);
-    putAt(format, 64, std::int32_t{spec_.alpha ? 1 : 0});
-    putBitmapHeader(format, 88, spec_.width, spec_.height, 32, 0, 0);  // BI_RGB
+    putAt(format, 64, std::int32_t{recipe_.alpha ? 1 : 0});
+    putBitmapHeader(format, 88, recipe_.width, recipe_.height, 32, 0, 0);  // BI_RGB
     return S_OK;
 }
 
@@ -73,13 +73,13 @@ HRESULT VideoRenderHost::GetRenderFrame(std::int64_t frame, vegas::SfMemoryToken
     // Direct tokens lend the frame's own memory, as a host rendering into
     // it does; private copies come from a token of their own.
     std::unique_ptr<HostToken> copy;
-    if (spec_.tokenMode == HostToken::Mode::direct) {
+    if (recipe_.tokenMode == HostToken::Mode::direct) {
         *token = vegas::SfMemoryToken{};
         token->mode = vegas::kTokenDirect;
         token->data = const_cast<std::uint8_t*>(source.data());
         token->dataSize = static_cast<std::int64_t>(source.size());
     } else {
-        copy = std::make_unique<HostToken>(spec_.tokenMode, source.size());
+        copy = std::make_unique<HostToken>(recipe_.tokenMode, source.size());
         std::copy(source.begin(), source.end(), copy->memory().begin());
         *token = *copy->token();
     }
@@ -87,7 +87,7 @@ HRESULT VideoRenderHost::GetRenderFrame(std::int64_t frame, vegas::SfMemoryToken
     std::memset(record, 0, 208);
     putAt(record, 0, frame);
     putAt(record, 24, static_cast<std::int32_t>(source.size()));
-    putAt(record, 136, spec_.width * 4 + spec_.extraPitch);
+    putAt(record, 136, recipe_.width * 4 + recipe_.extraPitch);
     *dataSize = static_cast<std::int64_t>(source.size());
     void* const key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(++handles_));
     *handle = key;

@@ -67,7 +67,7 @@ public:
     HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
 };
 
-struct VideoSpec {
+struct VideoRecipe {
     std::int32_t width = 64;
     std::int32_t height = 48;
     bool alpha = false;  // BGRA, else BGRX with X = 255
@@ -92,7 +92,7 @@ struct HostFailure {
 
 class VideoRenderHost : public HostStream<vegas::ISfReadVideoRenderStream> {
 public:
-    VideoRenderHost(const VideoSpec& spec, HostFailure failure = {});
+    VideoRenderHost(const VideoRecipe& recipe, HostFailure failure = {});
     ~VideoRenderHost();
 
     // The pixels of frame i: rows bottom-up, 4 bytes per pixel.
@@ -114,7 +114,7 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseRenderFrame(void* handle) override;
 
 private:
-    VideoSpec spec_;
+    VideoRecipe recipe_;
     HostFailure failure_;
     std::vector<std::vector<std::uint8_t>> pixels_;
     std::uintptr_t handles_ = 0;

@@ -42,13 +42,13 @@ TervolinFrameTypeEx hostType(std::int32_t width, std::int32_t height, std::int32
     return extendedFrameType(width, height, format, TERVOLIN_FLAG_FLIP);
 }
 
-std::vector<std::uint8_t> picture(const AviSpec& spec, std::size_t frame, bool alpha) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(spec.width) * spec.height * 4);
+std::vector<std::uint8_t> picture(const AviRecipe& recipe, std::size_t frame, bool alpha) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(recipe.width) * recipe.height * 4);
     std::uint32_t state = 0x9E3779B9u * static_cast<std::uint32_t>(frame + 1);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         state = state * 1664525u + 1013904223u;
         const auto noise = static_cast<std::uint8_t>(state >> 27);
-        pixels[i] = static_cast<std::uint8_t>((i / 4 % spec.width) * 3 + frame * 40 + noise);
+        pixels[i] = static_cast<std::uint8_t>((i / 4 % recipe.width) * 3 + frame * 40 + noise);
         if (i % 4 == 3 && !alpha) pixels[i] = 255;
     }
     return pixels;
@@ -61,15 +61,15 @@ std::uint32_t channelMask(std::uint16_t channels) {
 
 }  // namespace
 
-bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written) {
-    const Compressed& compressed = compressedInfo(spec.format);
+bool writeTestAvi(const std::string& path, const AviRecipe& recipe, TestAvi* written) {
+    const Compressed& compressed = compressedInfo(recipe.format);
     TestAvi avi;
-    avi.sourceFormat = hasAlpha(spec.format) ? TERVOLIN_BGRA : TERVOLIN_BGRX;
-    avi.frameBytes = static_cast<std::size_t>(spec.width) * spec.height * 4;
+    avi.sourceFormat = hasAlpha(recipe.format) ? TERVOLIN_BGRA : TERVOLIN_BGRX;
+    avi.frameBytes = static_cast<std::size_t>(recipe.width) * recipe.height * 4;
 
     TervolinCodec codec;
-    TervolinFrameTypeEx in = hostType(spec.width, spec.height, avi.sourceFormat);
-    TervolinFrameTypeEx out = extendedFrameType(0, 0, spec.format);
+    TervolinFrameTypeEx in = hostType(recipe.width, recipe.height, avi.sourceFormat);
+    TervolinFrameTypeEx out = extendedFrameType(0, 0, recipe.format);
     const void* header = nullptr;
     std::int32_t headerSize = 0;
     std::int32_t maxFrame = 0;
@@ -86,13 +86,13 @@ bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written
         throw std::runtime_error("cannot create " + path);
     }
     AviWriter writer(file);
-    if (spec.smallIndexReserve)
+    if (recipe.smallIndexReserve)
         AviWriterTestSeam::setLimits(writer, 1 << 16, 0x3FFFFFFE, 0x7FFFFFFE);
-    writer.setMainHeader(static_cast<std::uint32_t>(spec.width),
-                         static_cast<std::uint32_t>(spec.height), 40000);
+    writer.setMainHeader(static_cast<std::uint32_t>(recipe.width),
+                         static_cast<std::uint32_t>(recipe.height), 40000);
     auto addAudio = [&] {
         std::vector<std::size_t> indices;
-        for (const AudioSpec& audio : spec.audio) {
+        for (const AudioRecipe& audio : recipe.audio) {
             const std::size_t index = writer.addStream(avi::kAudio);
             writer.stream(index).setAudioFormat(1, audio.channels, audio.rate, audio.bits,
                                                 channelMask(audio.channels));
@@ -101,20 +101,20 @@ bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written
         return indices;
     };
     std::vector<std::size_t> audioStreams;
-    if (spec.audioFirst) audioStreams = addAudio();
+    if (recipe.audioFirst) audioStreams = addAudio();
     const std::size_t video = writer.addStream(avi::kVideo);
-    writer.stream(video).setVideoFormat(spec.width, spec.height, compressed.bitCount,
-                                        riff::makeFourcc(compressed.fourcc), spec.rate, spec.scale,
-                                        static_cast<std::uint32_t>(avi.frameBytes),
+    writer.stream(video).setVideoFormat(recipe.width, recipe.height, compressed.bitCount,
+                                        riff::makeFourcc(compressed.fourcc), recipe.rate,
+                                        recipe.scale, static_cast<std::uint32_t>(avi.frameBytes),
                                         static_cast<std::uint32_t>(headerSize), header);
-    if (!spec.audioFirst) audioStreams = addAudio();
+    if (!recipe.audioFirst) audioStreams = addAudio();
     writer.writeHeader();
 
-    avi.audio.resize(spec.audio.size());
+    avi.audio.resize(recipe.audio.size());
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(maxFrame));
     auto writeAudio = [&](std::size_t chunk) {
-        for (std::size_t a = 0; a < spec.audio.size(); ++a) {
-            const AudioSpec& audio = spec.audio[a];
+        for (std::size_t a = 0; a < recipe.audio.size(); ++a) {
+            const AudioRecipe& audio = recipe.audio[a];
             if (chunk >= audio.chunkBytes.size()) continue;
             std::vector<std::uint8_t> bytes(audio.chunkBytes[chunk]);
             for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -126,13 +126,13 @@ bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written
         }
     };
     std::size_t frame = 0;
-    for (; frame < spec.pictures.size(); ++frame) {
+    for (; frame < recipe.pictures.size(); ++frame) {
         std::vector<std::uint8_t> pixels;
         std::vector<std::uint8_t> chunk;
-        if (spec.pictures[frame]) {
-            pixels = picture(spec, frame, avi.sourceFormat == TERVOLIN_BGRA);
+        if (recipe.pictures[frame]) {
+            pixels = picture(recipe, frame, avi.sourceFormat == TERVOLIN_BGRA);
             TervolinPlanes planes{};
-            planes.plane[0] = {pixels.data(), spec.width * 4,
+            planes.plane[0] = {pixels.data(), recipe.width * 4,
                                static_cast<std::int32_t>(pixels.size())};
             std::int32_t size = 0;
             codec.compress(&planes, buffer.data(), &size);
@@ -151,7 +151,7 @@ bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written
     return true;
 }
 
-std::vector<std::uint8_t> decodeDirect(const TestAvi& avi, const AviSpec& spec,
+std::vector<std::uint8_t> decodeDirect(const TestAvi& avi, const AviRecipe& recipe,
                                        const std::vector<std::uint8_t>& chunk) {
     TervolinCodec codec;
     TervolinFrameTypeEx out = hostType(0, 0, avi.sourceFormat);
@@ -160,7 +160,7 @@ std::vector<std::uint8_t> decodeDirect(const TestAvi& avi, const AviSpec& spec,
                           nullptr);
     std::vector<std::uint8_t> pixels(avi.frameBytes);
     TervolinPlanes planes{};
-    planes.plane[0] = {pixels.data(), spec.width * 4, static_cast<std::int32_t>(pixels.size())};
+    planes.plane[0] = {pixels.data(), recipe.width * 4, static_cast<std::int32_t>(pixels.size())};
     codec.decompress(chunk.data(), static_cast<std::int32_t>(chunk.size()), &planes);
     return pixels;
 }

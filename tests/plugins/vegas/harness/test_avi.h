@@ -11,23 +11,23 @@
 
 namespace vegas_harness {
 
-struct AudioSpec {
+struct AudioRecipe {
     std::uint16_t channels = 2;
     std::uint16_t bits = 16;
     std::uint32_t rate = 48000;
     // Payload bytes of each chunk, one chunk after each video frame (and
     // the rest after the last one).
-    std::vector<std::uint32_t> chunkBytes = {1920 * 4, 1920 * 4, 1920 * 4};
+    std::vector<std::uint32_t> chunkBytes = std::vector<std::uint32_t>(3, 1920 * 4);
 };
 
-struct AviSpec {
+struct AviRecipe {
     std::int32_t format = TERVOLIN_COMP_RGB;
     std::int32_t width = 64;
     std::int32_t height = 48;
     // One entry per frame: true for a picture, false for an empty chunk
     // (a repeated frame).
     std::vector<bool> pictures = {true, true, true};
-    std::vector<AudioSpec> audio;
+    std::vector<AudioRecipe> audio;
     // The audio streams precede the video stream in the file.
     bool audioFirst = false;
     std::uint32_t rate = 25;
@@ -52,11 +52,11 @@ struct TestAvi {
 
 // Writes the file; false when the library refuses to compress the format
 // from its source pixel format (a route this build lacks).
-bool writeTestAvi(const std::string& path, const AviSpec& spec, TestAvi* written);
+bool writeTestAvi(const std::string& path, const AviRecipe& recipe, TestAvi* written);
 
 // The chunk decoded through the library's exports into the source pixel
 // format, flipped as the host wants it.
-std::vector<std::uint8_t> decodeDirect(const TestAvi& avi, const AviSpec& spec,
+std::vector<std::uint8_t> decodeDirect(const TestAvi& avi, const AviRecipe& recipe,
                                        const std::vector<std::uint8_t>& chunk);
 
 }  // namespace vegas_harness
